@@ -1,0 +1,131 @@
+// The run's table of named variables with "<name>" substitution, and the value,
+// version, path, file, registry and folder helpers every master shares.
+// Folder paths held in variables end with "/" (PonerBarra).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "common/VxIniFile.h"
+#include "platform/VxPlatform.h"
+
+namespace vx {
+
+class TProcessMasterCommInterface;
+class IVxApplication;
+class IVxFixedLabel;
+
+inline constexpr const char* kEmptyMarker = "@EMPTY@";
+inline constexpr const char* kAppNotFound = "@APPLICATION_NOT_FOUND@";
+inline constexpr const char* kCopyMarker = "<COPY_TO_UPDATEPACKS>";
+inline constexpr const char* kNotSelected = "<No seleccionado>";
+
+class TVxValidatorMaster {
+ public:
+  // Defines SystemDirectory, AllUsersAppDir, CurrentUserAppDir, CurrentUserTempDir.
+  // 'app' gives the command line for ObtenerParametro and the program path (may be null).
+  explicit TVxValidatorMaster(IVxApplication* app = nullptr);
+
+  // ---- variable table ----
+  void SetVariable(const std::string& name, const std::string& value);
+  std::string GetVariable(const std::string& name, bool silent = false) const;
+  bool HasVariable(const std::string& name) const;
+  void RenameVariable(const std::string& oldName, const std::string& newName);
+  void DeleteVariable(const std::string& name);
+  const std::vector<std::string>& GetVariableNames() const { return names_; }
+  const std::vector<std::string>& GetVariableValues() const { return values_; }
+  // Expansion is bounded: a reference chain that comes back to itself, or more
+  // than kMaxExpansionRounds replacements, raises an expansion error.
+  static constexpr int kMaxExpansionRounds = 10000;
+  std::string ReplaceVariables(const std::string& text) const;
+  bool ReplaceOneVariable(const std::string& name, std::string& text) const;
+  bool ReplaceVariable(std::string& text, const std::string& name, const std::string& value) const;
+  static bool ReplaceText(std::string& text, const std::string& find, const std::string& replacement);
+  static bool ExtractSwitch(std::string& text, const std::string& letter, bool& state);
+  std::string ObtenerParametro(int n) const;
+  static bool BooleanString(const std::string& text);
+  static bool ConexionValida(const std::string& text);
+  static bool ValidarAppCode(const std::string& text);
+  static std::string ReadINIStringValue(const TVxIniFile& ini, const std::string& section,
+                                        bool mandatory, const std::string& def,
+                                        const std::string& key);
+  void SetProcessMaster(TProcessMasterCommInterface* comm) { processComm_ = comm; }
+  void SetApplication(IVxApplication* app) { app_ = app; }
+  IVxApplication* Application() const { return app_; }
+
+  // ---- version numbers ----
+  static bool VersionValida(const std::string& text);
+  static std::string FormatVersion(const std::string& text, bool minorAsTenths = false);
+  static std::string PonerCeros(const std::variant<int64_t, std::string>& value, int width);
+  static bool VersionIgual(const std::string& a, const std::string& b);
+  static bool VersionMayor(const std::string& a, const std::string& b);
+  static bool VersionMenor(const std::string& a, const std::string& b);
+  static bool VersionMenorIgual(const std::string& a, const std::string& b);
+  static int CompareFileVersions(const std::string& a, const std::string& b);
+  static std::string GetFileVersion(const std::string& path);
+  std::string GetPackFileName(const std::string& version) const;
+  std::string GetPackVersion(const std::string& fileName) const;
+  static std::string GetVersionFromFileName(const std::string& path);
+  static std::string ReadVersionFromFile(const std::string& path);
+  bool IsZipLibraryCurrent() const;
+  bool IsZipComponentAvailable() const;
+
+  // ---- paths ----
+  std::string GetProgramPath() const;
+  std::string GetProgramName() const;
+  static std::string PonerBarra(const std::string& path);
+  static std::string QuitarBarra(const std::string& path);
+  static std::string GetBeautifulPath(const std::string& path);
+  static bool DirectoriosIguales(const std::string& a, const std::string& b);
+  static std::string QuotePath(const std::string& path, bool unquote);
+  // Folder name part ("/a/b/c.txt" -> "/a/b/"), file name part ("c.txt").
+  static std::string ExtractFilePath(const std::string& path);
+  static std::string ExtractFileName(const std::string& path);
+
+  // ---- special folders ----
+  static std::string SpecialFolderName(int n);
+  static std::string GetSpecialWindowsFolder(int n);
+  static std::string GetProgramsFolder();
+  static std::string GetDesktopFolder();
+  static std::string GetLocalAppDataFolder();
+  static std::string GetCommonAppDataFolder();
+  static std::string GetUserTempFolder();
+  static std::string GetTempFolder();
+
+  // ---- files ----
+  // Size codes: size, -1 exists but cannot be opened that way, -2 not found.
+  static int64_t GetFileSize(const std::string& path, FileAttrs* attrs, bool exclusive);
+  static bool IsFileInUse(const std::string& path);
+  static bool ExisteFichero(const std::string& path);
+  static bool ExisteDirectorio(const std::string& path);
+  // 0 deleted, 1 nothing to delete (folder: could not be removed), -1 failed.
+  int Eliminar(const std::string& filePath) const;
+  int EliminarDirectorio(const std::string& folderPath) const;
+  std::string GetUndoFileName(const std::string& path) const;
+  static bool EnsureFolder(const std::string& path);
+  std::string SelectWorkFolder(const std::string& first, const std::string& second, void* owner,
+                               const std::string& title) const;
+  std::string ChooseFolder(void* owner, const std::string& start, const std::string& title) const;
+
+  // ---- registry ----
+  static RegRoot ExtractRegistryRoot(std::string& keyPath);
+  static std::string GetApCodeDir(const std::string& keyPath, const std::string& valueName,
+                                  bool parent);
+
+  // ---- texts for the user ----
+  static std::string GetMachineName();
+  static std::string GetLoginName();
+  static std::string FormatFileSize(int64_t size);
+  static int Percent(int64_t total, int64_t done);
+  static void SetTextToFixedSizeLabel(const std::string& text, IVxFixedLabel* label, bool addDots);
+
+ private:
+  int Find(const std::string& name) const;
+  std::vector<std::string> names_;
+  std::vector<std::string> values_;
+  TProcessMasterCommInterface* processComm_ = nullptr;
+  IVxApplication* app_ = nullptr;
+};
+
+}  // namespace vx

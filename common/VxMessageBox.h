@@ -26,6 +26,10 @@ struct MBoxSpec {
   void* owner = nullptr;
 };
 
+// Caption prefixes of the two deliverables.
+inline constexpr std::string_view kMBoxSetupPrefix = "Programa de actualización - ";
+inline constexpr std::string_view kMBoxHostkitPrefix = "Brevant - ";
+
 // Caption word of a type letter ("Aviso", ..., "Tipo desconocido").
 std::string MBoxCaptionWord(std::string_view type);
 MBoxIcon MBoxIconOf(std::string_view type);

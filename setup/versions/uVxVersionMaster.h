@@ -10,6 +10,11 @@ namespace vx {
 
 class TVxValidatorMaster;
 
+// True when text (trimmed) is a calendar date written day/month/year (separator
+// "/", "-" or ".", the same twice; year of 2 or 4 digits) or in the short date
+// format of the current LC_TIME locale. Release dates of packs are read this way.
+bool ReleaseDateValida(const std::string& text);
+
 class TVxVersionNode {
  public:
   // With a non-blank path, loads that information file at once (a failure raises).
@@ -70,6 +75,9 @@ class TVxVersionMaster {
   TVxVersionNode* FindAutoUpdateRequiredNode();
 
  private:
+  // Shared steps of IsAutoUpdateRequired and FindAutoUpdateRequiredNode.
+  TVxVersionNode* AutoUpdateNode();
+
   TVxValidatorMaster* validator_ = nullptr;
   TVxVersionNode* first_ = nullptr;
   TVxVersionNode* current_ = nullptr;

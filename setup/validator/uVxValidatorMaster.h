@@ -20,6 +20,10 @@ inline constexpr const char* kEmptyMarker = "@EMPTY@";
 inline constexpr const char* kAppNotFound = "@APPLICATION_NOT_FOUND@";
 inline constexpr const char* kCopyMarker = "<COPY_TO_UPDATEPACKS>";
 inline constexpr const char* kNotSelected = "<No seleccionado>";
+// The zip library that the simple modes expect in the system folder, and its
+// lowest accepted file version (IsZipLibraryCurrent).
+inline constexpr const char* kZipLibraryFile = "XceedZip.dll";
+inline constexpr const char* kZipLibraryMinVersion = "6.0.6470.0";
 
 class TVxValidatorMaster {
  public:

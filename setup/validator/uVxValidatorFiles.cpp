@@ -1,0 +1,131 @@
+// File and folder helpers: size codes (missing, in use, size), deleting with a
+// log line, numbered backup names in the undo folder, creating and choosing
+// working folders.
+#include <cstdio>
+
+#include "common/VxError.h"
+#include "common/VxText.h"
+#include "engine/uVxCommInterface.h"
+#include "validator/uVxValidatorMaster.h"
+
+namespace vx {
+
+int64_t TVxValidatorMaster::GetFileSize(const std::string& path, FileAttrs* attrs, bool exclusive) {
+  return Named("GetFileSize", [&]() -> int64_t {
+    std::string found = path;
+    if (path.find_first_of("*?") != std::string::npos) {
+      const std::vector<std::string> matches = Platform().Glob(path);
+      if (matches.empty()) return -2;
+      found = matches.front();
+    }
+    const FileAttrs a = Platform().Stat(found);
+    if (!a.exists) return -2;
+    if (attrs) *attrs = a;
+    return Platform().FileSize(found, exclusive);
+  });
+}
+
+bool TVxValidatorMaster::IsFileInUse(const std::string& path) {
+  return Named("IsFileInUse", [&] { return GetFileSize(path, nullptr, true) == -1; });
+}
+
+bool TVxValidatorMaster::ExisteFichero(const std::string& path) {
+  return Named("ExisteFichero", [&] { return GetFileSize(path, nullptr, false) != -2; });
+}
+
+bool TVxValidatorMaster::ExisteDirectorio(const std::string& path) {
+  return Named("ExisteDirectorio", [&] {
+    const FileAttrs a = Platform().Stat(path);
+    return a.exists && a.isDirectory;
+  });
+}
+
+int TVxValidatorMaster::Eliminar(const std::string& filePath) const {
+  try {
+    if (processComm_) processComm_->WriteLog("Eliminar: " + filePath);
+    if (Platform().DeleteFile(filePath)) return 0;
+    FileAttrs attrs;
+    if (GetFileSize(filePath, &attrs, false) == -2) return 1;
+    if (attrs.readOnly && !attrs.isDirectory) {
+      Platform().SetReadOnly(filePath, false);
+      if (Platform().DeleteFile(filePath)) return 0;
+      Platform().SetReadOnly(filePath, true);  // the file stays as it was
+    }
+    return -1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int TVxValidatorMaster::EliminarDirectorio(const std::string& folderPath) const {
+  try {
+    if (processComm_) processComm_->WriteLog("Eliminar: " + folderPath);
+    return ExisteDirectorio(folderPath) && Platform().RemoveFolder(folderPath) ? 0 : 1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+std::string TVxValidatorMaster::GetUndoFileName(const std::string& path) const {
+  const std::string name = ExtractFileName(path);
+  if (name.empty()) return std::string();
+  const std::string base = PonerBarra(GetVariable("updateundopath")) + name;
+  if (GetFileSize(base, nullptr, false) == -2) return base;
+  // Numbered backups: name.0 ... name.9, name.A ... name.F, name.10, ...
+  for (uint32_t i = 0; i <= 2147483647u; ++i) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%X", i);
+    const std::string candidate = base + suffix;
+    if (GetFileSize(candidate, nullptr, false) == -2) return candidate;
+  }
+  return std::string();
+}
+
+bool TVxValidatorMaster::EnsureFolder(const std::string& path) {
+  try {
+    if (ExisteDirectorio(path)) return true;
+    const std::string target = QuitarBarra(path);
+    if (target.empty()) return false;
+    // Create every missing folder from the top down.
+    for (size_t p = target.find('/', 1);; p = target.find('/', p + 1)) {
+      const std::string part = p == std::string::npos ? target : target.substr(0, p);
+      if (!ExisteDirectorio(part)) Platform().CreateFolder(part);
+      if (p == std::string::npos) break;
+    }
+    return ExisteDirectorio(path);
+  } catch (...) {
+    return false;
+  }
+}
+
+std::string TVxValidatorMaster::SelectWorkFolder(const std::string& first,
+                                                 const std::string& second, void* owner,
+                                                 const std::string& title) const {
+  try {
+    std::string folder = PonerBarra(first);
+    if (!folder.empty() && EnsureFolder(folder)) return folder;
+    folder = PonerBarra(second);
+    if (!folder.empty() && EnsureFolder(folder)) return folder;
+    if (!Trim(title).empty()) {
+      const std::string answer = ChooseFolder(owner, folder, title);
+      // "<No seleccionado>" is the dialog's way of saying no folder was chosen.
+      if (answer != kNotSelected && EnsureFolder(answer)) return PonerBarra(answer);
+    }
+    return std::string();
+  } catch (...) {
+    return std::string();
+  }
+}
+
+std::string TVxValidatorMaster::ChooseFolder(void* /*owner*/, const std::string& start,
+                                             const std::string& title) const {
+  return Named("ChooseFolder", [&] {
+    bool confirmed = false;
+    const std::optional<std::string> folder = Platform().BrowseForFolder(start, title, confirmed);
+    // A dialog closed without confirming chose nothing, whatever folder it showed.
+    if (!folder || !confirmed || Trim(*folder).empty()) return std::string(kNotSelected);
+    return NormalizePath(Trim(*folder));
+  });
+}
+
+}  // namespace vx

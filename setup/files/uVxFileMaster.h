@@ -1,8 +1,9 @@
 // The file master: copy with backup and journal, deletion of folder trees with
-// backup, the version test for overwrites, and (later) pack discovery,
-// extraction, component registration and the database update hook.
+// backup, the version test for overwrites, component registration and the
+// database update hook of a pack. Every file access goes through Platform().
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/uVxUndoScript.h"
@@ -22,6 +23,9 @@ class TVxFileMaster {
   void SetValidatorMaster(TVxValidatorMaster* validator) { validator_ = validator; }
   void SetProcessComm(TProcessMasterCommInterface* comm) { comm_ = comm; }
 
+  // Bytes moved per block by the copy (progress is still shown per percent).
+  static constexpr int64_t kCopyBlockSize = 1 << 20;
+
   // 1 done (or skipped by the rules), 0 target not written, -1 source missing /
   // in use, -2 cancelled, -3 backup failed. LastText holds the outcome.
   int VxCopyFile(const std::string& source, const std::string& destination, bool checkVersion,
@@ -29,15 +33,62 @@ class TVxFileMaster {
                  int64_t& bytesDone);
   bool PuedoSobreescribirVersion(const std::string& source, const std::string& target);
   // pathWithMask: folder + "/" + mask (e.g. "/x/y/*"). Returns whether the folder was removed.
+  // Symbolic links are removed themselves, never walked through.
   bool DeleteDirectory(const std::string& pathWithMask, bool showProgress, bool removeFolder,
                        IVxUndoJournal* journal, bool recursive);
   int64_t CountFiles(const std::string& pathWithMask, bool recursive, const std::string& mirror,
                      bool countBytes, bool countFolders);
 
+  // ---- component registration ----
+  // Loads the library and calls DllRegisterServer / DllUnregisterServer.
+  // False when it cannot be loaded or the call fails; a library without the
+  // function raises "El archivo no es registrable." (with raiseErrors false
+  // any raised failure answers true).
+  bool Register(const std::string& file, bool raiseErrors = true);
+  bool Unregister(const std::string& file, bool raiseErrors = true);
+  static bool IsRegistrable(const std::string& file);
+
+  // ---- database update hook and small file services ----
+  // The database version reported by the pack's "UpdateDLL.dll", or "".
+  std::string GetDatabaseVersion();
+  // 1 success; -1 failure. Without a target version "UpdateBD" gets appdb alone.
+  int UpdateDatabase(const std::optional<std::string>& targetVersion = std::nullopt);
+  // Writes the version file (CR LF lines); with a journal, the old lines are
+  // journaled as "MODVER" before the file changes. Failures raise.
+  int WriteVersionFile(const std::string& path, const std::string& firstLine,
+                       IVxUndoJournal* journal,
+                       const std::optional<std::string>& secondLine = std::nullopt);
+  static std::string ChangeExtension(const std::string& path, const std::string& extension);
+  bool FileExist(const std::string& path);
+  // Path of the pack's database library in the extraction folder ("" when none).
+  std::string FindUpdateLibrary();
+
  protected:
   IVxApplication* app_ = nullptr;
   TVxValidatorMaster* validator_ = nullptr;
   TProcessMasterCommInterface* comm_ = nullptr;
+
+ private:
+  struct TCopyOutcome;
+  TVxValidatorMaster& Validator();
+  void SetLastText(const std::string& text);
+  std::string LastText();
+  void ShowStatus(const std::string& text);
+  // Copies from onto to (created or truncated) and gives it the permission bits
+  // 'mode'. 1 copied, 0 target not written, -1 source not opened, -2 cancelled.
+  // targetOpened tells whether the target was opened for writing.
+  int BlockCopy(const std::string& from, const std::string& to, bool quiet, int64_t& total,
+                int64_t& done, uint32_t mode, bool& targetOpened);
+  int MakeBackup(const std::string& file, uint32_t mode, bool restore, IVxUndoJournal* journal,
+                 int64_t& total, int64_t& done);
+  int CopyResult(const std::string& source, const std::string& destination, bool checkVersion,
+                 bool noOverwrite, bool restore, IVxUndoJournal* journal, int64_t& total,
+                 int64_t& done, TCopyOutcome& outcome);
+  struct TDeleteRun;
+  bool DeleteFolderTree(const std::string& folder, const std::string& mask, bool removeFolder,
+                        TDeleteRun& run);
+  bool CallRegistration(const std::string& file, const char* function, bool raiseErrors);
+  int lastPercent_ = -1;
 };
 
 }  // namespace vx

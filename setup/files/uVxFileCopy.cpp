@@ -1,0 +1,232 @@
+// Copy with backup: VxCopyFile, the block copy beneath it and the version test
+// that decides whether a file may be overwritten.
+#include <algorithm>
+#include <vector>
+
+#include "common/VxError.h"
+#include "common/VxText.h"
+#include "engine/uVxCommInterface.h"
+#include "files/uVxFileMaster.h"
+#include "files/uVxFileTexts.h"
+#include "platform/VxPlatform.h"
+#include "validator/uVxValidatorMaster.h"
+
+namespace vx {
+
+struct TVxFileMaster::TCopyOutcome {
+  int result = 0;
+  bool skippedVersion = false;
+  bool skippedExists = false;
+};
+
+TVxValidatorMaster& TVxFileMaster::Validator() {
+  if (!validator_) Raise("ValidatorMaster no disponible.");
+  return *validator_;
+}
+
+void TVxFileMaster::SetLastText(const std::string& text) {
+  Validator().SetVariable("LastText", text);
+}
+
+std::string TVxFileMaster::LastText() { return Validator().GetVariable("LastText", true); }
+
+void TVxFileMaster::ShowStatus(const std::string& text) {
+  if (comm_) comm_->ShowStatus(text);
+}
+
+int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, bool quiet,
+                             int64_t& total, int64_t& done, uint32_t mode, bool& targetOpened) {
+  targetOpened = false;
+  if (comm_) comm_->WriteLog("Copiar: " + from + " a " + to);
+  // Releasing a program's semaphore file before it is replaced belongs to the simple mode.
+  std::unique_ptr<IVxFile> in;
+  try {
+    in = Platform().Open(from, OpenMode::Read);
+    if (!in) return -1;
+    auto out = Platform().Open(to, OpenMode::Write);
+    if (!out) {
+      in->Close();
+      return 0;
+    }
+    targetOpened = true;
+    std::vector<char> buffer(static_cast<size_t>(kCopyBlockSize));
+    lastPercent_ = -1;
+    int64_t n = 0;
+    do {
+      n = in->Read(buffer.data(), kCopyBlockSize);
+      // A read error, or a write that moved fewer bytes than asked (full disk), fails the copy.
+      if (n < 0 || (n > 0 && out->Write(buffer.data(), n) != n)) {
+        in->Close();
+        out->Close();
+        return 0;
+      }
+      done += n;
+      const int percent = std::min(100, TVxValidatorMaster::Percent(total, done));
+      if (comm_ && percent != lastPercent_) {
+        lastPercent_ = percent;
+        if (!quiet) {
+          comm_->SetProgress(percent);
+          comm_->ShowStatus("@Copiando... (" + std::to_string(percent) + " %)");
+        }
+      }
+      if (app_) app_->ProcessMessages();
+      if (n > 0 && comm_ && comm_->IsCancelled()) {
+        in->Close();
+        out->Close();
+        return -2;  // the partly written target stays; its journal line undoes it
+      }
+    } while (n > 0);
+    in->Close();
+    if (!out->Close()) return 0;
+    return Platform().SetMode(to, mode) ? 1 : 0;
+  } catch (...) {
+    return targetOpened || in ? 0 : -1;
+  }
+}
+
+int TVxFileMaster::MakeBackup(const std::string& file, uint32_t mode, bool restore,
+                              IVxUndoJournal* journal, int64_t& total, int64_t& done) {
+  TVxValidatorMaster& validator = Validator();
+  const std::string undoFolder =
+      TVxValidatorMaster::PonerBarra(validator.GetVariable("updateundopath"));
+  if (undoFolder.empty() || !TVxValidatorMaster::EnsureFolder(undoFolder)) return -3;
+  const std::string backup = validator.GetUndoFileName(file);
+  if (backup.empty()) return -3;
+  bool opened = false;
+  const int copied = BlockCopy(file, backup, restore, total, done, mode, opened);
+  if (copied == -2) return -2;
+  if (copied != 1) return -3;
+  if (!restore) journal->Add("COPY", "\"" + backup + "\" \"" + file + "\"");
+  if (IsRegistrable(file)) Unregister(file, false);
+  return 1;
+}
+
+int TVxFileMaster::CopyResult(const std::string& source, const std::string& destination,
+                              bool checkVersion, bool noOverwrite, bool restore,
+                              IVxUndoJournal* journal, int64_t& total, int64_t& done,
+                              TCopyOutcome& outcome) {
+  outcome.result = 0;
+  const int64_t size = TVxValidatorMaster::GetFileSize(source, nullptr, false);
+  if (size < 0) return outcome.result = -1;
+  const FileAttrs sourceAttrs = Platform().Stat(source);
+  if (sourceAttrs.isDirectory) return outcome.result = -1;
+  if (done == -1) {
+    done = 0;
+    total = size;
+  }
+  if (comm_) {
+    comm_->ShowStatus(restore ? "Restaurando..." : "Copiando...");
+    comm_->SetMode(1);
+  }
+  if (!destination.empty()) {
+    const std::string folder = TVxValidatorMaster::ExtractFilePath(destination);
+    if (!folder.empty() && !TVxValidatorMaster::EnsureFolder(folder))
+      Raise("No se puede crear la carpeta de destino.");
+  }
+  const FileAttrs target = destination.empty() ? FileAttrs{} : Platform().Stat(destination);
+  std::string toSave;
+  uint32_t saveMode = 0;
+  if (checkVersion && target.exists && !PuedoSobreescribirVersion(source, destination)) {
+    outcome.skippedVersion = true;
+  } else if (journal && target.exists && noOverwrite) {
+    outcome.skippedExists = true;
+  } else if (journal && target.exists) {
+    toSave = destination;
+    saveMode = target.mode;
+  } else if (journal && destination.empty()) {
+    toSave = source;
+    saveMode = sourceAttrs.mode;
+  }
+  const bool skipped = outcome.skippedVersion || outcome.skippedExists;
+
+  bool journaledCopy = false;
+  if (!toSave.empty()) {
+    outcome.result = -3;
+    const int saved = MakeBackup(toSave, saveMode, restore, journal, total, done);
+    if (saved != 1) return outcome.result = saved;
+    journaledCopy = !restore;
+  } else if (journal && !skipped && !restore && !destination.empty()) {
+    journal->Add("DELETE", "\"" + destination + "\"");
+  }
+
+  if (destination.empty() || skipped) return outcome.result = 1;
+  // A file copied onto itself would be truncated before it is read: it stays as it is.
+  if (target.exists && Platform().LongPath(source) == Platform().LongPath(destination))
+    return outcome.result = 1;
+  // A read-only target is made writable only once it is saved (or, in restore
+  // mode, so that the backup can be put back over it).
+  if (target.exists && target.readOnly && (journal || restore))
+    Platform().SetReadOnly(destination, false);
+  outcome.result = 0;
+  bool opened = false;
+  const int copied = BlockCopy(source, destination, restore, total, done, sourceAttrs.mode, opened);
+  // The backup line is withdrawn only when the target was never touched.
+  if (copied != 1 && copied != -2 && journaledCopy && !opened) journal->DeleteLast();
+  if (copied == 1 && IsRegistrable(destination)) Register(destination, false);
+  return outcome.result = copied;
+}
+
+int TVxFileMaster::VxCopyFile(const std::string& source, const std::string& destination,
+                              bool checkVersion, bool noOverwrite, bool restore,
+                              IVxUndoJournal* journal, int64_t& totalBytes, int64_t& bytesDone) {
+  SetLastText("TVxFileMaster.VxCopyFile");
+  TCopyOutcome outcome;
+  try {
+    CopyResult(source, destination, checkVersion, noOverwrite, restore, journal, totalBytes,
+               bytesDone, outcome);
+    std::string text;
+    switch (outcome.result) {
+      case 1:
+        if (outcome.skippedVersion)
+          text = kTextSkippedLower;
+        else if (outcome.skippedExists)
+          text = kTextSkippedExists;
+        else
+          text = restore ? kTextRestored : kTextCopied;
+        break;
+      case 0:
+        text = kTextTargetNotWritten;
+        break;
+      case -1:
+        text = kTextSourceMissing;
+        break;
+      case -2:
+        text = LastText();
+        break;
+      case -3:
+        text = kTextBackupFailed;
+        break;
+      default:
+        text = kTextUnknownResult;
+        break;
+    }
+    SetLastText(text);
+    if ((outcome.skippedVersion || outcome.skippedExists) && comm_)
+      comm_->WriteLog("Copiar: " + source + " a " + destination);
+    ShowStatus(text);
+  } catch (...) {
+    const std::string message = ErrorText(std::current_exception());
+    SetLastText(message);
+    ShowStatus("Se produjo un error al copiar.");
+    ShowStatus(message);
+  }
+  return outcome.result;
+}
+
+bool TVxFileMaster::PuedoSobreescribirVersion(const std::string& source,
+                                              const std::string& target) {
+  return Named("PuedoSobreescribirVersion", [&] {
+    const std::string sourceVersion = Trim(TVxValidatorMaster::GetFileVersion(source));
+    const std::string targetVersion = Platform().Stat(target).exists
+                                          ? Trim(TVxValidatorMaster::GetFileVersion(target))
+                                          : std::string();
+    if (!sourceVersion.empty() && !targetVersion.empty()) {
+      // 0 equal, 1 source newer; 2 target newer, -1 a part that is no integer.
+      const int order = TVxValidatorMaster::CompareFileVersions(sourceVersion, targetVersion);
+      return order == 0 || order == 1;
+    }
+    return targetVersion.empty();
+  });
+}
+
+}  // namespace vx

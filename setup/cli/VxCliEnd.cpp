@@ -1,0 +1,92 @@
+// End of a setup-cli run.
+#include "cli/VxCliEnd.h"
+
+#include "cli/VxConsole.h"
+#include "common/VxText.h"
+#include "engine/uVxCommInterface.h"
+#include "engine/uVxCommandLine.h"
+#include "startup/uGlobals.h"
+#include "startup/uVxRunAtRestart.h"
+#include "validator/uVxValidatorMaster.h"
+
+namespace vx {
+
+namespace {
+std::string VarOr(TProcessMasterCommInterface& engine, const std::string& name,
+                  const std::string& def) {
+  std::string value;
+  try {
+    engine.GetVariable(name, value);
+  } catch (...) {
+    return def;
+  }
+  return value;
+}
+}  // namespace
+
+TVxEndPlan PlanEnd(int result, TProcessMasterCommInterface& engine) {
+  TVxEndPlan plan;
+  if (WorkingMode == wmNormal) {
+    if (result == rcCancelled || result == rcCurrent) {
+      plan.offerStart = true;
+      plan.command = VarOr(engine, "CommandToRunOnExit", "");
+    } else if (result >= 1 && result <= 99999) {
+      if (!(result & 8)) {
+        plan.offerStart = true;
+        plan.rebootOnClose = (result & 1) != 0;
+      }
+      plan.command = VarOr(engine, "CommandToRunOnExit", "");
+    }
+    return plan;
+  }
+  if (WorkingMode == wmSingleProgram && CloseAfterUpdate && result >= 0) {
+    plan.closeSilently = true;
+    return plan;
+  }
+  if (WorkingMode == wmSingleProgram && result >= 0) {
+    plan.command = VarOr(engine, "CommandToRunOnExit", plan.command);
+    if (plan.command.find(kAppNotFound) != std::string::npos) plan.command.clear();
+    plan.offerStart = !plan.command.empty();
+  }
+  return plan;
+}
+
+void CloseAfterRun(const TVxEndPlan& plan, TProcessMasterCommInterface& engine, TVxConsole& console,
+                   const TVxCliOptions& options) {
+  std::string command = Trim(plan.command);
+  if (!command.empty()) {
+    const std::string key = VarOr(engine, "vdfkey", "");
+    if (!key.empty()) command += " " + key;
+  }
+  const std::vector<std::string> words = engine.SplitCommandLine(command);
+  std::string args;
+  for (size_t i = 1; i < words.size(); ++i) args += (i > 1 ? " " : "") + words[i];
+
+  if (plan.rebootOnClose) {
+    if (!options.allowReboot) {
+      console.Line("Es necesario reiniciar el sistema (use --allow-reboot para reiniciarlo).");
+      if (!words.empty()) console.Line("Programa a iniciar después: " + command);
+      return;
+    }
+    if (!words.empty() && !WriteRunAtRestart(VarOr(engine, "appcode", "setup"), command))
+      console.ErrorLine("No se ha podido programar el inicio de " + command + " tras el reinicio.");
+    console.Line("Reiniciando el sistema...");
+    if (!RestartWindows()) console.ErrorLine("No se ha podido reiniciar el sistema.");
+    return;
+  }
+  if (words.empty()) return;
+  if (!options.start) {
+    console.Line("Programa a iniciar (use --start para iniciarlo): " + command);
+    return;
+  }
+  console.Line("Iniciando: " + command);
+  if (ExecuteAndWait(words[0], args, false) != 0)
+    console.ErrorLine("No se ha podido iniciar " + UnquoteWord(words[0]) + ".");
+}
+
+int CliExitCode(int result) {
+  if (result >= 0) return 0;
+  return result == rcCancelled ? 1 : 2;
+}
+
+}  // namespace vx

@@ -1,0 +1,32 @@
+// What setup-cli does when a run has ended, as the wizard does when its window
+// closes: which command to offer or start, whether a restart is needed, and
+// the exit status of the program.
+#pragma once
+#include <string>
+
+#include "cli/VxCliOptions.h"
+
+namespace vx {
+
+class TProcessMasterCommInterface;
+class TVxConsole;
+
+struct TVxEndPlan {
+  bool offerStart = false;     // the end page offers to start the program
+  bool rebootOnClose = false;  // the system must restart
+  bool closeSilently = false;  // no end page ("[CLOSE]" in the single-program mode)
+  std::string command;         // command line to run at the end
+};
+
+// The plan for a result code, from the working mode and CommandToRunOnExit.
+TVxEndPlan PlanEnd(int result, TProcessMasterCommInterface& engine);
+// Starts the command (with --start), or restarts (with --allow-reboot);
+// otherwise prints what would happen.
+void CloseAfterRun(const TVxEndPlan& plan, TProcessMasterCommInterface& engine, TVxConsole& console,
+                   const TVxCliOptions& options);
+// Exit status: 0 for results 0 and above, 1 cancelled, 2 error.
+int CliExitCode(int result);
+
+enum : int { kExitStartupFailed = 3, kExitQuiet = 4 };
+
+}  // namespace vx

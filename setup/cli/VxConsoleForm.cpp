@@ -1,0 +1,157 @@
+// The form interface of setup-cli.
+#include "cli/VxConsoleForm.h"
+
+#include <regex>
+
+#include "cli/VxConsole.h"
+#include "common/VxError.h"
+#include "common/VxText.h"
+#include "validator/uVxValidatorMaster.h"
+
+namespace vx {
+
+TVxConsoleForm::TVxConsoleForm(TVxConsole& console, const TVxCliOptions& options)
+    : console_(console), options_(options) {}
+
+std::string TVxConsoleForm::Var(const std::string& name) {
+  std::string value;
+  try {
+    if (engine_) engine_->GetVariable(name, value);
+  } catch (...) {
+    value.clear();
+  }
+  return value;
+}
+
+void TVxConsoleForm::ShowStatus(const std::string& text) { console_.Status(text); }
+
+void TVxConsoleForm::ShowDetail(const std::string& text) {
+  if (options_.verbose) console_.Line("  " + text);
+}
+
+void TVxConsoleForm::ShowAction(const std::string& text, int /*kind*/) {
+  console_.Line("[" + text + "]");
+}
+
+void TVxConsoleForm::SetMode(int mode) {
+  if (mode == pmQuestion || mode == pmCode || mode == pmQuestionNoChoice) pending_ = mode;
+  if (mode == pmEnd && mode_ != pmEnd) ShowEnd();
+  mode_ = mode;
+}
+
+void TVxConsoleForm::GetResponse(int mode, std::string& answer) {
+  answer.clear();
+  if (mode == pmQuestion || mode == pmCode) {
+    auto it = answers_.find(mode);
+    if (it != answers_.end()) answer = it->second;
+  }
+}
+
+void TVxConsoleForm::ShowAppsDetail(const std::vector<std::string>* lines) {
+  appsDetail_.clear();
+  if (!lines) return;
+  for (const std::string& line : *lines)
+    appsDetail_.push_back(ReplaceAllNoCase(ReplaceAllNoCase(line, "@BLACK@", ""), "@TAB@", "    "));
+}
+
+void TVxConsoleForm::Pump(bool interrupted) {
+  if (!engine_) return;
+  if (interrupted && cancelEnabled_ && !engine_->IsCancelled()) {
+    console_.Line("Cancelación pedida por el usuario.");
+    engine_->UserCancel(true);
+  }
+  if (pending_ == pmNone) return;
+  const int mode = pending_;
+  pending_ = pmNone;
+  std::string answer;
+  if (AnswerPending(mode, answer)) {
+    answers_[mode] = answer;
+    engine_->UserNext(true);
+  } else {
+    engine_->UserCancel(true);
+  }
+}
+
+bool TVxConsoleForm::AnswerPending(int mode, std::string& answer) {
+  std::string question = mode == pmCode ? Var("lblErrCod") : Var("lblMsgPre");
+  if (mode == pmCode)
+    question = Trim(question +
+                    "\rPor favor, indique la clave de actualización que le ha sido proporcionada "
+                    "por " +
+                    Var("EMPRESA") + ".");
+  console_.Line(Trim(question));
+  if (AnswerFromOptions(mode, question, answer)) return true;
+  if (console_.Interactive()) return AskQuestion(mode, answer);
+  console_.Line("Respuesta: Cancelar");
+  return false;
+}
+
+// An option answers a question page once; the same page coming back means the
+// answer did not serve, and is not given again.
+bool TVxConsoleForm::AnswerFromOptions(int mode, const std::string& question, std::string& answer) {
+  const bool repeated = mode == pmQuestionNoChoice ? answeredTexts_.count(question) > 0
+                                                   : answeredModes_.count(mode) > 0;
+  if (repeated) {
+    if (!console_.Interactive()) console_.Line("La respuesta dada no ha servido.");
+    return false;
+  }
+  if (mode == pmQuestion && options_.source) {
+    answer = *options_.source;
+    if (answer != "[INTERNET]" && options_.copy) answer = kCopyMarker + answer;
+  } else if (mode == pmCode && options_.code) {
+    answer = *options_.code;
+  } else if (mode == pmQuestionNoChoice && options_.yes) {
+    answer.clear();
+  } else {
+    return false;
+  }
+  answeredModes_.insert(mode);
+  if (mode == pmQuestionNoChoice) answeredTexts_.insert(question);
+  console_.Line("Respuesta: " + (mode == pmQuestionNoChoice ? std::string("Siguiente") : answer));
+  return true;
+}
+
+bool TVxConsoleForm::AskQuestion(int mode, std::string& answer) {
+  if (mode == pmQuestionNoChoice) {
+    const auto reply = console_.Ask("¿Continuar? (s/n) [s]: ");
+    return reply && !SameText(reply->substr(0, 1), "n");
+  }
+  if (mode == pmCode) {
+    const auto reply = console_.Ask("Clave de actualización (vacío: Cancelar): ");
+    if (!reply || reply->empty()) return false;
+    answer = UpperAscii(*reply);
+    return true;
+  }
+  const std::string folder = Var("edtDiscoPre");
+  console_.Line("  1) " + Var("chkInternetPre") + "\r  2) " + Var("chkDiscoPre") + " (" + folder +
+                ")");
+  const auto reply = console_.Ask("Elija 1 o 2, o escriba una carpeta (vacío: Cancelar): ");
+  if (!reply || reply->empty()) return false;
+  if (*reply == "1") {
+    answer = "[INTERNET]";
+    return true;
+  }
+  answer = *reply == "2" ? folder : NormalizePath(*reply);
+  const auto copy =
+      console_.Ask("¿Copiar la actualización/es en la carpeta de actualizaciones (" +
+                   Var("updatepath") + ")? (s/n) [" + (options_.copy ? "s" : "n") + "]: ");
+  const bool doCopy = copy && !copy->empty() ? !SameText(copy->substr(0, 1), "n") : options_.copy;
+  if (doCopy) answer = kCopyMarker + answer;
+  return true;
+}
+
+std::string TVxConsoleForm::EndText(const std::string& msgFin, const std::string& lastText) {
+  const std::string t = Trim(lastText);
+  std::string message = msgFin + (t.empty() ? std::string() : "\r\r" + t);
+  message = std::regex_replace(message, std::regex("\r{3,}"), "\r\r");
+  return Trim(message);
+}
+
+void TVxConsoleForm::ShowEnd() {
+  console_.Line(EndText(Var("lblMsgFin"), Var("LastText")));
+  if (appsDetail_.empty()) return;
+  console_.Line("Detalle de la actualización:");
+  for (const std::string& line : appsDetail_) console_.Line(line);
+}
+
+}  // namespace vx

@@ -1,0 +1,200 @@
+// TVxProcessMaster: construction, collaborators and the operations of
+// TProcessMasterCommInterface (each written to the run log, then forwarded to
+// the window).
+#include "engine/uVxProcessMaster.h"
+
+#include "common/VxError.h"
+#include "common/VxText.h"
+#include "engine/uVxCommandLine.h"
+#include "files/uVxFileMaster.h"
+#include "validator/uVxValidatorMaster.h"
+#include "versions/uVxVersionMaster.h"
+
+namespace vx {
+
+namespace {
+std::string WithoutCR(const std::string& text) { return ReplaceAll(text, "\r", ""); }
+}  // namespace
+
+TVxProcessMaster::TVxProcessMaster() : FUndoScript(std::make_unique<TVxUndoScript>()) {
+  FValidatorMaster = std::make_unique<TVxValidatorMaster>();
+  FFileMaster = std::make_unique<TVxFileMaster>();
+  FVersionMaster = std::make_unique<TVxVersionMaster>();
+  WireMasters();
+}
+
+TVxProcessMaster::~TVxProcessMaster() = default;
+
+void TVxProcessMaster::WireMasters() {
+  if (FValidatorMaster) FValidatorMaster->SetProcessMaster(this);
+  if (FFileMaster) {
+    FFileMaster->SetMyApplication(FMyApplication);
+    FFileMaster->SetValidatorMaster(FValidatorMaster.get());
+    FFileMaster->SetProcessComm(this);
+  }
+  if (FVersionMaster) FVersionMaster->SetMyValidatorMaster(FValidatorMaster.get());
+}
+
+void TVxProcessMaster::RefuseWhileRunning(const char* setter, const std::string& message) const {
+  if (FRunning) Raise(std::string(setter) + ": " + message);
+}
+
+void TVxProcessMaster::SetValidatorMaster(std::unique_ptr<TVxValidatorMaster> validator) {
+  RefuseWhileRunning("SetValidatorMaster",
+                     "No se puede redefinir ValidatorMaster porque el proceso ya se ha iniciado.");
+  FValidatorMaster = std::move(validator);
+  if (FValidatorMaster)
+    for (const char* option : {"NOWAIT", "RECURSIVE", "REBOOT", "NOOVERWRITE", "CHECKVERSION"})
+      FValidatorMaster->SetVariable(option, "");
+  WireMasters();
+}
+
+void TVxProcessMaster::SetFileMaster(std::unique_ptr<TVxFileMaster> fileMaster) {
+  RefuseWhileRunning("SetFileMaster",
+                     "No se puede redefinir FileMaster porque el proceso ya se ha iniciado.");
+  FFileMaster = std::move(fileMaster);
+}
+
+void TVxProcessMaster::SetVersionMaster(std::unique_ptr<TVxVersionMaster> versionMaster) {
+  RefuseWhileRunning("SetVersionMaster",
+                     "No se puede redefinir VersionMaster porque el proceso ya se ha iniciado.");
+  FVersionMaster = std::move(versionMaster);
+}
+
+void TVxProcessMaster::SetMyApplication(IVxApplication* app) {
+  RefuseWhileRunning(
+      "SetMyApplication",
+      "No se puede redefinir Application en este momento, porque el proceso ya se ha iniciado.");
+  FMyApplication = app;
+  if (FFileMaster) FFileMaster->SetMyApplication(app);
+}
+
+void TVxProcessMaster::SetSetupFormComm(TSetupFormCommInterface* form) {
+  RefuseWhileRunning("SetSetupFormComm",
+                     "No se puede redefinir Formulario de Operación en este momento, el proceso ya "
+                     "se ha iniciado.");
+  FSetupForm = form;
+}
+
+void TVxProcessMaster::SetVariableListViewer(std::function<void(TVxValidatorMaster&)> viewer) {
+  FVariableListViewer = std::move(viewer);
+}
+
+void TVxProcessMaster::GetVariable(const std::string& name, std::string& value) {
+  value = Named("GetVariable", [&] {
+    if (!FValidatorMaster) Raise("ValidatorMaster no esta disponible.");
+    return FValidatorMaster->GetVariable(name, false);
+  });
+}
+
+void TVxProcessMaster::SetVariable(const std::string& name, const std::string& value) {
+  Named("SetVariable", [&] {
+    if (!FValidatorMaster) Raise("ValidatorMaster no esta disponible.");
+    FValidatorMaster->SetVariable(name, value);
+  });
+}
+
+void TVxProcessMaster::ReplaceVariables(const std::string& text, std::string& result) {
+  result = Named("ReplaceVariables", [&] {
+    if (!FValidatorMaster) Raise("ValidatorMaster no esta disponible.");
+    return FValidatorMaster->ReplaceVariables(text);
+  });
+}
+
+void TVxProcessMaster::SetTextToFixedSizeLabel(const std::string& text, IVxFixedLabel* label,
+                                               bool addDots) {
+  Named("SetTextToFixedSizeLabel",
+        [&] { TVxValidatorMaster::SetTextToFixedSizeLabel(text, label, addDots); });
+}
+
+std::string TVxProcessMaster::Var(const std::string& name) {
+  std::string value;
+  GetVariable(name, value);
+  return value;
+}
+
+std::string TVxProcessMaster::LastText() const {
+  return FValidatorMaster ? FValidatorMaster->GetVariable("LastText", true) : std::string();
+}
+
+void TVxProcessMaster::Log(const char* code, const std::string& text) {
+  if (FLog) FLog->Add(code, text);
+}
+
+void TVxProcessMaster::UserNext(bool value) {
+  Log("USR", "El usuario pulsa \"Siguiente\".");
+  ShowStatus("Continuando...");
+  FUserNext = value;
+}
+
+void TVxProcessMaster::UserCancel(bool value) {
+  Log("USR", "El usuario pulsa \"Cancelar\".");
+  ShowStatus("Cancelando...");
+  FCancelled = value;
+}
+
+std::vector<std::string> TVxProcessMaster::SplitCommandLine(const std::string& text) {
+  return vx::SplitCommandLine(text);
+}
+
+void TVxProcessMaster::ShowStatus(const std::string& text) {
+  // "@" lines are progress that replaces the previous line: never logged.
+  if (text.empty() || text[0] != '@') Log("COM", text);
+  if (FSetupForm) FSetupForm->ShowStatus(text);
+}
+
+void TVxProcessMaster::ShowDetail(const std::string& text) {
+  Log("DET", text);
+  if (FSetupForm) FSetupForm->ShowDetail(text);
+}
+
+void TVxProcessMaster::ShowAction(const std::string& text, int icon) {
+  Log("ACT", text);
+  if (FSetupForm) FSetupForm->ShowAction(text, icon);
+}
+
+void TVxProcessMaster::SetProgress(int percent) {
+  if (FSetupForm) FSetupForm->SetProgress(percent);
+}
+
+void TVxProcessMaster::SetMode(int mode) {
+  std::string message;
+  if (mode == pmQuestion || mode == pmQuestionNoChoice)
+    message = Var("lblMsgPre");
+  else if (mode == pmEnd)
+    message = Var("lblMsgFin");
+  else if (mode == pmCode)
+    message = "Preguntar código de actualización";
+  message = WithoutCR(message);
+  if (!message.empty()) {
+    Log("MOD", message);
+    ShowDetail("(Mensaje: " + message + ")");
+  }
+  if (FSetupForm) FSetupForm->SetMode(mode);
+}
+
+void TVxProcessMaster::GetResponse(int mode, std::string& text) {
+  text.clear();
+  if (FSetupForm) FSetupForm->GetResponse(mode, text);
+  if (!text.empty()) {
+    ShowDetail("(Respuesta: " + text + ")");
+    Log("RES", text);
+  }
+}
+
+void TVxProcessMaster::SetTitle(const std::string& text) {
+  const std::string title = WithoutCR(text);
+  if (!title.empty()) {
+    Log("TIT", title);
+    ShowDetail("{" + title + "}");
+  }
+  if (FSetupForm) FSetupForm->SetTitle(text);
+}
+
+void TVxProcessMaster::ShowVariableList() {
+  if (FVariableListViewer && FValidatorMaster) FVariableListViewer(*FValidatorMaster);
+}
+
+void TVxProcessMaster::WriteLog(const std::string& text) { Log("LOG", text); }
+
+}  // namespace vx

@@ -1,0 +1,196 @@
+// The update session of the normal working mode: RunProcess, StartProcess,
+// the result decision, clean-up of extraction folders and the saved run log.
+#include "common/VxError.h"
+#include "common/VxMessageBox.h"
+#include "common/VxText.h"
+#include "engine/uVxProcessMaster.h"
+#include "files/uVxFileMaster.h"
+#include "startup/uGlobals.h"
+#include "validator/uVxValidatorMaster.h"
+#include "versions/uVxVersionMaster.h"
+
+namespace vx {
+
+int TVxProcessMaster::RunProcess() {
+  try {
+    if (FRunning) Raise("El proceso ya se ha iniciado.");
+    FRunning = true;
+    SemFilesList = std::make_unique<TVxSemFilesList>();
+    const int result = StartProcess();
+    SemFilesList.reset();
+    FRunning = false;
+    return result;
+  } catch (...) {
+    SemFilesList.reset();
+    FRunning = false;
+    Raise("RunProcess: " + ErrorText(std::current_exception()));
+  }
+}
+
+void TVxProcessMaster::CheckCollaborators() const {
+  if (!FFileMaster) Raise("FileMaster no disponible.");
+  if (!FVersionMaster) Raise("VersionMaster no disponible.");
+  if (!FValidatorMaster) Raise("ValidatorMaster no disponible.");
+  if (!FMyApplication) Raise("MyApplication no disponible.");
+  // The HTTP and FTP masters are checked here once the Internet transfer exists.
+  if (!FSetupForm) Raise("SetupForm no disponible.");
+}
+
+int TVxProcessMaster::StartProcess() {
+  // The log exists from the first step, so that every run leaves one.
+  if (!FLog) FLog = std::make_unique<TVxRunLog>();
+  int result = rcError;
+  try {
+    CheckCollaborators();
+    FError = false;
+    FCopyToUpdatePacks = false;
+    ShowAction("Comprobando configuración", 0);
+    FVersionMaster->AddPendingVersion(Var("ServerVer"), false);
+    FVersionMaster->AddPendingVersion(Var("ClientVer"), true);
+    if (IsSameVersion()) FindPack(true);
+    while (!FCancelled && !FError && !FVersionMaster->IsAutoUpdateRequired() &&
+           !FVersionMaster->IsCompleteUpdate()) {
+      if (!FVersionMaster->IsCompletePack())
+        FindPack(false);
+      else
+        UpdatePack();
+      FMyApplication->ProcessMessages();
+    }
+    result = DecideOutcome();
+  } catch (...) {
+    // A failed run still cleans up and leaves its log, then reports the error.
+    const std::string message = "StartProcess: " + ErrorText(std::current_exception());
+    Log("EXC", message);
+    if (result != rcSelfUpdate) CleanUp();
+    SaveLog(rcError);
+    Raise(message);
+  }
+  if (result != rcSelfUpdate) CleanUp();
+  SaveLog(result);
+  return result;
+}
+
+int TVxProcessMaster::DecideOutcome() {
+  const std::string quotedExe = "\"" + Var("exefile") + "\"";
+  auto finish = [&](int result, const std::string& msgFin, const std::string& lastText) {
+    SetVariable("lblMsgFin", msgFin);
+    SetVariable("LastText", lastText);
+    return result;
+  };
+  if (FError)
+    return finish(rcError, "Se ha producido un error durante el proceso.", BuildFinalText(1));
+  if (FCancelled) {
+    SetVariable("CommandToRunOnExit", quotedExe);
+    return finish(rcCancelled, "El proceso ha sido cancelado por el usuario.", BuildFinalText(2));
+  }
+  if (FVersionMaster->IsAutoUpdateRequired()) {
+    const std::string msgFin =
+        "El programa de actualización necesita actualizarse a si mismo antes de continuar.";
+    if (PrepareSelfUpdate())
+      return finish(rcSelfUpdate, msgFin,
+                    "Cuando dicha actualización termine, se volverá a iniciar el programa de "
+                    "actualización.");
+    const std::string again = "\rVuelva a iniciar el programa " + Var("APLICACION") +
+                              ", y se volverá a iniciar este programa de actualización.";
+    if (FCancelled)
+      return finish(rcCancelled, msgFin,
+                    "Sin embargo, ha cancelado el proceso mientras se preparaba dicha "
+                    "actualización." +
+                        again);
+    return finish(
+        rcError, msgFin,
+        "Sin embargo, ha ocurrido un error mientras se preparaba dicha actualización." + again);
+  }
+  if (IsSameVersion()) {
+    SetVariable("CommandToRunOnExit", quotedExe);
+    return finish(rcCurrent, LastText(), BuildFinalText(3));
+  }
+  std::string text = BuildFinalText(4);
+  if (FRebootRequired)
+    text +=
+        "\r\rEs necesario reiniciar el sistema para terminar la actualización.\rCierre todos "
+        "los programas abiertos, y luego pulse el botón \"Finalizar\".";
+  SetVariable("CommandToRunOnExit", quotedExe);
+  return finish(FRebootRequired ? rcUpdatedReboot : rcUpdated,
+                "El programa de actualización ha terminado de actualizar el programa.", text);
+}
+
+void TVxProcessMaster::Warn(const std::string& text) {
+  std::string answer;
+  try {
+    mBox(FMyApplication ? FMyApplication->MainWindow() : nullptr, text, "AC", answer, "", "V");
+  } catch (...) {
+    // A warning that cannot be shown changes nothing.
+  }
+}
+
+void TVxProcessMaster::CleanUp() {
+  if (!FVersionMaster) return;
+  const bool cancelled = FCancelled;
+  try {
+    if (FSetupForm) FSetupForm->EnableCancel(false);
+    FCancelled = false;
+    DeleteTemporaryFiles(nullptr);
+    FCancelled = cancelled;
+    if (FSetupForm) FSetupForm->EnableCancel(true);
+  } catch (...) {
+    FCancelled = cancelled;
+    if (FSetupForm) FSetupForm->EnableCancel(true);
+    Warn("No se han podido borrar todos los ficheros temporales.\rError: " +
+         ErrorText(std::current_exception()) +
+         "\rEste no es un error grave, pero deberá vaciar la carpeta temporal del sistema "
+         "manualmente.\rTambién puede utilizar la Herramienta de limpieza de Windows.");
+  }
+}
+
+std::string TVxProcessMaster::LogFileName() {
+  std::string base;
+  try {
+    base = Var("ExePath") + Var("ExeName");
+  } catch (...) {
+    base = Trim(FMyApplication ? FMyApplication->ExeName() : Platform().ExecutablePath());
+  }
+  return base + "_" + LogMachinePart() + ".log";
+}
+
+void TVxProcessMaster::SaveLog(int result) {
+  if (!FLog) return;
+  try {
+    FLog->Add("FIN", "Result: " + std::to_string(result));
+    FLog->SaveToFile(LogFileName());
+  } catch (...) {
+    Warn("No se han podido guardar el fichero de LOG.\rError: " +
+         ErrorText(std::current_exception()) +
+         "\rEste no es un error grave, y no afecta en nada al resultado del proceso.");
+  }
+  FLog.reset();
+}
+
+// Until packs can be found, a search finds nothing: a search for newer
+// versions simply ends, and a missing pack of the chain ends the run with an error.
+void TVxProcessMaster::FindPack(bool searchNew) {
+  if (FCancelled) return;
+  if (FLastPackFolder.empty()) FLastPackFolder = Var("updatepath");
+  SetVariable("LastText", "");
+  if (searchNew) return;
+  TVxVersionNode* node = FVersionMaster ? FVersionMaster->FindFirstNodeNotLoaded() : nullptr;
+  if (!node) return;
+  SetVariable("LastText", "No se puede encontrar el archivo de actualización de la versión " +
+                              node->Version + ".");
+  FError = true;
+}
+
+// Until packs can be applied, applying one is an error.
+void TVxProcessMaster::UpdatePack() {
+  TVxVersionNode* node =
+      FVersionMaster ? FVersionMaster->FindFirstNodeUpdateAplicado(false) : nullptr;
+  SetVariable("LastText", "No se puede aplicar la actualización de la versión " +
+                              (node ? node->Version : std::string()) + ".");
+  FError = true;
+}
+
+bool TVxProcessMaster::ExtractFiles(TVxVersionNode* /*node*/, const std::string& /*mask*/) {
+  return false;
+}
+
+}  // namespace vx

@@ -1,0 +1,61 @@
+// The run log of an update.
+#include "engine/uVxRunLog.h"
+
+#include <cstdio>
+#include <random>
+
+#include "common/VxError.h"
+#include "common/VxText.h"
+#include "platform/VxPlatform.h"
+
+namespace vx {
+
+void TVxRunLog::Add(const std::string& code, const std::string& text) {
+  Add(std::time(nullptr), code, text);
+}
+
+void TVxRunLog::Add(std::time_t when, const std::string& code, const std::string& text) {
+  records_.push_back({when, code, text});
+}
+
+std::string TVxRunLog::FormatDateTime(std::time_t when) {
+  std::tm t{};
+  localtime_r(&when, &t);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", t.tm_mday, t.tm_mon + 1,
+                t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
+std::string TVxRunLog::FormatRecord(const Record& record) {
+  return "[" + FormatDateTime(record.when) + "]" + ReplaceAll(record.code, ">", ">>") + ">" +
+         record.text + "\r\n";
+}
+
+std::string TVxRunLog::Text() const {
+  std::string all;
+  for (const Record& r : records_) all += FormatRecord(r);
+  return all;
+}
+
+void TVxRunLog::SaveToFile(const std::string& path) const {
+  const std::string text = Text();
+  auto file = Platform().Open(path, OpenMode::Write);
+  if (!file) Raise("No se puede crear el archivo " + path + ".");
+  const int64_t size = static_cast<int64_t>(text.size());
+  const bool written = file->Write(text.data(), size) == size;
+  if (!file->Close() || !written) Raise("No se puede escribir el archivo " + path + ".");
+}
+
+std::string LogMachinePart() {
+  std::string part = Trim(Platform().MachineName());
+  if (part.empty()) part = Trim(Platform().LoginName());
+  if (part.empty()) {
+    std::random_device rd;
+    part = std::to_string(std::uniform_int_distribution<int>(0, 2147483646)(rd));
+  }
+  // The part becomes a file name: no folder separators.
+  return ReplaceAll(part, "/", "_");
+}
+
+}  // namespace vx

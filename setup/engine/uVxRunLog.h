@@ -1,0 +1,38 @@
+// The run log of an update: records of date-time, code and text, saved as
+// UTF-8 lines "[dd/mm/yyyy HH:MM:SS]CODE>text" + CR LF beside the program.
+#pragma once
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace vx {
+
+class TVxRunLog {
+ public:
+  struct Record {
+    std::time_t when;
+    std::string code;
+    std::string text;
+  };
+
+  void Add(const std::string& code, const std::string& text);
+  void Add(std::time_t when, const std::string& code, const std::string& text);
+  const std::vector<Record>& Records() const { return records_; }
+
+  // "dd/mm/yyyy HH:MM:SS" in local time.
+  static std::string FormatDateTime(std::time_t when);
+  // One saved line: "[" + date-time + "]" + code (every ">" doubled) + ">" + text + "\r\n".
+  static std::string FormatRecord(const Record& record);
+  std::string Text() const;
+  // Replaces the file; raises on any failure (short write included).
+  void SaveToFile(const std::string& path) const;
+
+ private:
+  std::vector<Record> records_;
+};
+
+// Machine part of the log file name: the computer name, else the login name,
+// else a random number from 0 to 2147483646.
+std::string LogMachinePart();
+
+}  // namespace vx

@@ -1,0 +1,126 @@
+// Start-up of the update program: program paths, configuration file,
+// start-up parameters and the process master of the working mode.
+#include "startup/Setup.h"
+
+#include <filesystem>
+
+#include "common/VxError.h"
+#include "common/VxText.h"
+#include "engine/uVxCommInterface.h"
+#include "engine/uVxProcessMaster.h"
+#include "startup/uGlobals.h"
+#include "startup/uVxConfig.h"
+#include "startup/uVxSettings.h"
+#include "validator/uVxValidatorMaster.h"
+
+namespace vx {
+
+namespace {
+
+// Parameter n as a folder that must exist, with its trailing "/".
+std::string ExistingFolderParam(TVxValidatorMaster& v, int n, const std::string& what) {
+  const std::string raw = v.ObtenerParametro(n);
+  std::string folder = TVxValidatorMaster::PonerBarra(NormalizePath(raw));
+  // A folder given relative to where the updater was started.
+  if (!folder.empty() && folder[0] != '/')
+    folder = std::filesystem::current_path().string() + "/" + folder;
+  if (folder.empty() || !TVxValidatorMaster::ExisteDirectorio(folder))
+    Raise("El directorio " + what + " (" + raw + ") no existe.");
+  return folder;
+}
+
+std::string VersionParam(TVxValidatorMaster& v, int n, const std::string& what) {
+  const std::string raw = v.ObtenerParametro(n);
+  if (!TVxValidatorMaster::VersionValida(raw))
+    Raise("La versión " + what + " (" + raw + ") no es válida.");
+  return TVxValidatorMaster::FormatVersion(raw);
+}
+
+int ParamCount(const TVxValidatorMaster& v) {
+  IVxApplication* app = v.Application();
+  return app ? static_cast<int>(app->Params().size()) - 1 : 0;
+}
+
+}  // namespace
+
+void CheckParamsModoNormal(TVxValidatorMaster* validator) {
+  Named("CheckParamsModoNormal", [&] {
+    if (!validator) Raise("ValidatorMaster no disponible.");
+    TVxValidatorMaster& v = *validator;
+    const std::string serverVer = VersionParam(v, 1, "del servidor");
+    v.SetVariable("ServerVer", serverVer);
+    v.SetVariable("ClientDir", ExistingFolderParam(v, 2, "del cliente"));
+    v.SetVariable("CodGar", ReplaceAll(v.ObtenerParametro(3), "-", ""));
+    v.SetVariable("ServerDir", ExistingFolderParam(v, 4, "del servidor"));
+    const std::string clientVer = VersionParam(v, 5, "del cliente");
+    if (!TVxValidatorMaster::VersionMenorIgual(clientVer, serverVer))
+      Raise("La versión del cliente (" + clientVer + ") es mayor que la versión del servidor (" +
+            serverVer + ").");
+    v.SetVariable("ClientVer", clientVer);
+
+    int connectionParam = 6;
+    if (!Trim(v.GetVariable("MSDEDataBase", true)).empty()) {
+      v.SetVariable("ServerName", v.ObtenerParametro(6));
+      connectionParam = 7;
+    }
+    std::string connection;
+    if (connectionParam <= ParamCount(v))
+      connection = UpperAscii(v.ObtenerParametro(connectionParam));
+    if (connection.empty()) connection = "[ASKUSER]";
+    if (!TVxValidatorMaster::ConexionValida(connection))
+      Raise("El tipo de conexión (" + connection + ") no es válido.");
+    v.SetVariable("Connection", connection);
+  });
+}
+
+std::string BuildStartupParams(const std::vector<std::string>& params) {
+  std::string all;
+  for (size_t i = 1; i < params.size(); ++i) all += "\"" + params[i] + "\" ";
+  return Trim(all);
+}
+
+bool LoadStartupParams(IVxApplication* app) {
+  try {
+    InstallApp.clear();
+    AppCodes.clear();
+    WorkingMode = wmNormal;
+    CloseAfterUpdate = false;
+    MyApplication = app;
+
+    auto validator = std::make_unique<TVxValidatorMaster>(app);
+    validator->SetVariable("SetupAppName", "Programa de actualización");
+    const std::string exePath = validator->GetProgramPath();
+    PackPassword = ReadPackPassword(exePath);
+
+    const std::string exeName = validator->GetProgramName();
+    validator->SetVariable("ExeName", exeName);
+    validator->SetVariable("ExePath", exePath);
+    // The updater's own file, with the extension it really has (none on Linux).
+    const std::string exeFile = app ? app->ExeName() : Platform().ExecutablePath();
+    validator->SetVariable("UpdateExeFile", exePath + TVxValidatorMaster::ExtractFileName(exeFile));
+
+    if (!LeerFicheroINICFG(app, validator.get())) return false;
+
+    validator->SetVariable("EMPRESA", validator->GetVariable("appemp"));
+    validator->SetVariable("APLICACION", validator->GetVariable("appnom"));
+    validator->SetVariable("SetupAppVersion", TVxValidatorMaster::GetFileVersion(exeFile));
+    const std::string title =
+        validator->ReplaceVariables("<SetupAppName> de <EMPRESA> <APLICACION>");
+    if (app) app->SetTitle(title);
+    validator->SetVariable("StartupParams",
+                           BuildStartupParams(app ? app->Params() : std::vector<std::string>{}));
+
+    // The simple working modes get their own engine once it exists; until
+    // then they cannot run.
+    if (WorkingMode != wmNormal) Raise("TVxProcessMasterSimple no disponible.");
+    auto engine = std::make_unique<TVxProcessMaster>();
+    engine->SetMyApplication(app);
+    engine->SetValidatorMaster(std::move(validator));
+    ProcessMaster = std::move(engine);
+    return true;
+  } catch (...) {
+    Raise(kStartupInvalid);
+  }
+}
+
+}  // namespace vx

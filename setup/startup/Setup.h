@@ -1,0 +1,30 @@
+// Program entry of the update program: start-up parameters, configuration,
+// process master. The front ends (wizard, console) call LoadStartupParams and
+// then run the engine.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace vx {
+
+class IVxApplication;
+class TVxValidatorMaster;
+
+// Generic start-up failure: the detailed reason is not shown.
+inline constexpr const char* kStartupInvalid =
+    "Los parámetros de ejecución, o el archivo de configuración no son válidos.";
+
+// True when the front end may start the run; false when the program must end
+// quietly (another updater of the same program runs, or Cancel at the program
+// lock). Any invalid parameter or configuration raises kStartupInvalid.
+bool LoadStartupParams(IVxApplication* app);
+
+// Every parameter after the program's own path, wrapped in double quotes and
+// followed by one blank, the whole trimmed (the variable StartupParams).
+std::string BuildStartupParams(const std::vector<std::string>& params);
+
+// Reads and checks the start-up parameters of the normal working mode
+// (ServerVer, ClientDir, CodGar, ServerDir, ClientVer, [ServerName], Connection).
+void CheckParamsModoNormal(TVxValidatorMaster* validator);
+
+}  // namespace vx

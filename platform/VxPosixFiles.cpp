@@ -1,0 +1,163 @@
+// Files and folders of the POSIX platform: attributes, case-insensitive
+// wildcard search, listing, open files with checked reads and writes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "common/VxZipNames.h"
+#include "platform/VxPosixPlatform.h"
+
+namespace vx {
+
+namespace {
+
+class PosixFile : public IVxFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { Close(); }
+
+  int64_t Read(void* buf, int64_t n) override {
+    int64_t done = 0;
+    while (fd_ >= 0 && done < n) {
+      ssize_t got = ::read(fd_, static_cast<char*>(buf) + done, static_cast<size_t>(n - done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return -1;
+      if (got == 0) break;
+      done += got;
+    }
+    return fd_ >= 0 ? done : -1;
+  }
+
+  int64_t Write(const void* buf, int64_t n) override {
+    int64_t done = 0;
+    while (fd_ >= 0 && done < n) {
+      ssize_t put =
+          ::write(fd_, static_cast<const char*>(buf) + done, static_cast<size_t>(n - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put < 0) return done > 0 ? done : -1;
+      if (put == 0) break;
+      done += put;
+    }
+    return fd_ >= 0 ? done : -1;
+  }
+
+  bool Seek(int64_t offset) override { return fd_ >= 0 && ::lseek(fd_, offset, SEEK_SET) >= 0; }
+
+  int64_t Size() override {
+    struct stat st;
+    return (fd_ >= 0 && ::fstat(fd_, &st) == 0) ? st.st_size : -1;
+  }
+
+  bool Truncate(int64_t size) override { return fd_ >= 0 && ::ftruncate(fd_, size) == 0; }
+
+  bool Close() override {
+    if (fd_ < 0) return !failed_;
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0 && errno != EINTR) failed_ = true;
+    return !failed_;
+  }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+FileAttrs VxPosixPlatform::Stat(const std::string& path) {
+  FileAttrs a;
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return a;
+  a.exists = true;
+  a.isDirectory = S_ISDIR(st.st_mode);
+  a.mode = st.st_mode & 07777;
+  a.readOnly = (st.st_mode & S_IWUSR) == 0;
+  a.size = a.isDirectory ? 0 : st.st_size;
+  return a;
+}
+
+std::vector<std::string> VxPosixPlatform::ListFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> VxPosixPlatform::Glob(const std::string& pattern) {
+  size_t slash = pattern.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
+  std::string mask = pattern.substr(folder.size());
+  if (mask.empty()) return {};
+  if (mask == "*.*") mask = "*";  // matches names without a dot too
+  std::vector<std::string> found;
+  for (const std::string& name : ListFolder(folder))
+    if (MatchesWildcard(name, mask)) found.push_back(folder + name);
+  return found;
+}
+
+std::unique_ptr<IVxFile> VxPosixPlatform::Open(const std::string& path, OpenMode mode) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::Read:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::Write:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::Append:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+  }
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<PosixFile>(fd);
+}
+
+bool VxPosixPlatform::DeleteFile(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
+bool VxPosixPlatform::RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
+
+bool VxPosixPlatform::CreateFolder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0;
+}
+
+bool VxPosixPlatform::Rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool VxPosixPlatform::SetMode(const std::string& path, uint32_t mode) {
+  return ::chmod(path.c_str(), mode & 07777) == 0;
+}
+
+bool VxPosixPlatform::SetReadOnly(const std::string& path, bool readOnly) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  mode = readOnly ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+  return ::chmod(path.c_str(), mode) == 0;
+}
+
+}  // namespace vx

@@ -1,0 +1,203 @@
+// Files of the POSIX platform: size codes, the lock protocol inside one
+// process, case-insensitive search, and checked reads and writes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/VxPlatform.h"
+#include "support/VxSandbox.h"
+
+namespace vx {
+namespace {
+
+using vxtest::MakeTempDir;
+using vxtest::WriteFile;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = MakeTempDir("files"); }
+  IVxPlatform& p_ = PosixPlatform();
+  std::string dir_;
+};
+
+TEST_F(FilesTest, FileSizeCodes) {
+  WriteFile(dir_ + "five.txt", "12345");
+  WriteFile(dir_ + "empty.txt", "");
+  WriteFile(dir_ + "sub/x", "x");
+  symlink((dir_ + "nowhere").c_str(), (dir_ + "dangling").c_str());
+  struct Case {
+    std::string path;
+    int64_t shared, exclusive;
+  };
+  const std::vector<Case> cases = {
+      {dir_ + "five.txt", 5, 5},  {dir_ + "empty.txt", 0, 0},  {dir_ + "missing", -2, -2},
+      {dir_ + "sub", -1, -1},     {dir_ + "dangling", -2, -2}, {"", -2, -2},
+      {dir_ + "sub/x/y", -2, -2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(p_.FileSize(c.path, false), c.shared) << c.path;
+    EXPECT_EQ(p_.FileSize(c.path, true), c.exclusive) << c.path;
+  }
+}
+
+TEST_F(FilesTest, RunningProgramFileIsInUse) {
+  std::string self = p_.ExecutablePath();
+  int64_t size = p_.FileSize(self, false);
+  EXPECT_GT(size, 0);
+  EXPECT_EQ(p_.FileSize(self, true), -1);
+  // The same bytes under another name are not running.
+  WriteFile(dir_ + "copy", vxtest::ReadFile(self));
+  chmod((dir_ + "copy").c_str(), 0755);
+  EXPECT_EQ(p_.FileSize(dir_ + "copy", true), size);
+}
+
+TEST_F(FilesTest, ProgramLockKeepsTheUpdaterOutUntilReleased) {
+  std::string lock = dir_ + "prog.lck";
+  WriteFile(lock, "");
+  auto held = p_.HoldProgramLock(lock);
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(p_.TryLockFile(lock), nullptr);
+  EXPECT_EQ(p_.FileSize(lock, true), -1);
+  EXPECT_EQ(p_.FileSize(lock, false), 0);
+  // Opening and closing other descriptors of the file (as FileSize does) must
+  // not drop the lock, as it would with classic per-process record locks.
+  EXPECT_EQ(p_.FileSize(lock, true), -1);
+  EXPECT_EQ(p_.TryLockFile(lock), nullptr);
+  // Two running copies of the program share the lock.
+  auto second = p_.HoldProgramLock(lock);
+  EXPECT_NE(second, nullptr);
+  held.reset();
+  EXPECT_EQ(p_.TryLockFile(lock), nullptr) << "the second copy still runs";
+  second.reset();
+  auto updater = p_.TryLockFile(lock);
+  ASSERT_NE(updater, nullptr);
+  EXPECT_EQ(p_.HoldProgramLock(lock), nullptr) << "no program starts during the update";
+  EXPECT_EQ(p_.TryLockFile(lock), nullptr) << "one updater at a time";
+  EXPECT_EQ(p_.FileSize(lock, true), -1);
+  updater.reset();
+  EXPECT_NE(p_.TryLockFile(lock), nullptr);
+}
+
+TEST_F(FilesTest, MissingLockFileCannotBeLockedButAProgramCreatesIt) {
+  EXPECT_EQ(p_.TryLockFile(dir_ + "none.lck"), nullptr);
+  auto held = p_.HoldProgramLock(dir_ + "new.lck");
+  EXPECT_NE(held, nullptr);
+  EXPECT_TRUE(vxtest::Exists(dir_ + "new.lck"));
+}
+
+TEST_F(FilesTest, MutexIsHeldUntilReleased) {
+  bool exists = true;
+  std::string name = "unit-" + std::to_string(getpid());
+  auto first = p_.MakeMutex(name, exists);
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(exists);
+  EXPECT_EQ(p_.MakeMutex(name, exists), nullptr);
+  EXPECT_TRUE(exists);
+  // Names are compared exactly; a long name still works.
+  auto other = p_.MakeMutex(name + "x", exists);
+  EXPECT_NE(other, nullptr);
+  std::string longName(300, 'n');
+  auto longOne = p_.MakeMutex(longName, exists);
+  ASSERT_NE(longOne, nullptr);
+  EXPECT_EQ(p_.MakeMutex(longName, exists), nullptr);
+  EXPECT_TRUE(exists);
+  auto longOther = p_.MakeMutex(longName + "y", exists);
+  EXPECT_NE(longOther, nullptr) << "shortened names stay distinct";
+  first.reset();
+  EXPECT_NE(p_.MakeMutex(name, exists), nullptr);
+}
+
+TEST_F(FilesTest, GlobIgnoresCaseOfTheLastPart) {
+  for (const char* f : {"Info.ini", "AB0510.ZIP", "ab0511.zip", "readme", "x.txt", "sub/y.zip"})
+    WriteFile(dir_ + f, "");
+  struct Case {
+    std::string pattern;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"info.INI", {"Info.ini"}},
+      {"ab05??.zip", {"AB0510.ZIP", "ab0511.zip"}},
+      {"*.zip", {"AB0510.ZIP", "ab0511.zip"}},
+      {"*.*", {"AB0510.ZIP", "Info.ini", "ab0511.zip", "readme", "sub", "x.txt"}},
+      {"*", {"AB0510.ZIP", "Info.ini", "ab0511.zip", "readme", "sub", "x.txt"}},
+      {"read*", {"readme"}},
+      {"*.z", {}},
+      {"nothing*", {}},
+      {"?", {}},
+      {"sub/*.ZIP", {"sub/y.zip"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expected;
+    for (const std::string& n : c.names) expected.push_back(dir_ + n);
+    EXPECT_EQ(p_.Glob(dir_ + c.pattern), expected) << c.pattern;
+  }
+  EXPECT_TRUE(p_.Glob(dir_ + "missing/*").empty());
+  EXPECT_TRUE(p_.Glob(dir_).empty());
+}
+
+TEST_F(FilesTest, ReadWriteAppendTruncate) {
+  std::string f = dir_ + "data.bin";
+  auto w = p_.Open(f, OpenMode::Write);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->Write("hello world", 11), 11);
+  EXPECT_TRUE(w->Close());
+  auto a = p_.Open(f, OpenMode::Append);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Write("!", 1), 1);
+  a.reset();
+  auto rw = p_.Open(f, OpenMode::ReadWrite);
+  ASSERT_NE(rw, nullptr);
+  EXPECT_EQ(rw->Size(), 12);
+  char buf[32] = {};
+  EXPECT_TRUE(rw->Seek(6));
+  EXPECT_EQ(rw->Read(buf, sizeof buf), 6);
+  EXPECT_EQ(std::string(buf, 6), "world!");
+  EXPECT_TRUE(rw->Truncate(5));
+  EXPECT_TRUE(rw->Close());
+  EXPECT_EQ(vxtest::ReadFile(f), "hello");
+  EXPECT_EQ(p_.Open(dir_ + "missing", OpenMode::Read), nullptr);
+  EXPECT_EQ(p_.Open(dir_ + "missing", OpenMode::ReadWrite), nullptr);
+  EXPECT_EQ(p_.Open(dir_, OpenMode::Read), nullptr);
+}
+
+TEST_F(FilesTest, WriteToAFullDiskFails) {
+  auto full = p_.Open("/dev/full", OpenMode::Write);
+  if (!full) GTEST_SKIP() << "/dev/full not available";
+  EXPECT_EQ(full->Write("x", 1), -1);
+}
+
+TEST_F(FilesTest, FolderOperationsAndAttributes) {
+  std::string sub = dir_ + "sub";
+  EXPECT_TRUE(p_.CreateFolder(sub));
+  EXPECT_FALSE(p_.CreateFolder(sub));
+  EXPECT_FALSE(p_.CreateFolder(dir_ + "a/b"));  // one level only
+  WriteFile(sub + "/f", "abc");
+  EXPECT_FALSE(p_.DeleteFile(sub));
+  EXPECT_FALSE(p_.RemoveFolder(sub));  // not empty
+  EXPECT_EQ(p_.ListFolder(sub), std::vector<std::string>{"f"});
+
+  FileAttrs a = p_.Stat(sub + "/f");
+  EXPECT_TRUE(a.exists);
+  EXPECT_FALSE(a.isDirectory);
+  EXPECT_EQ(a.size, 3);
+  EXPECT_TRUE(p_.SetReadOnly(sub + "/f", true));
+  EXPECT_TRUE(p_.Stat(sub + "/f").readOnly);
+  EXPECT_TRUE(p_.SetReadOnly(sub + "/f", false));
+  EXPECT_FALSE(p_.Stat(sub + "/f").readOnly);
+  EXPECT_TRUE(p_.SetMode(sub + "/f", 0750));
+  EXPECT_EQ(p_.Stat(sub + "/f").mode, 0750u);
+  EXPECT_TRUE(p_.Stat(sub).isDirectory);
+  EXPECT_FALSE(p_.Stat(dir_ + "none").exists);
+
+  WriteFile(dir_ + "g", "new");
+  EXPECT_TRUE(p_.Rename(dir_ + "g", sub + "/f"));  // replaces the target
+  EXPECT_EQ(vxtest::ReadFile(sub + "/f"), "new");
+  EXPECT_FALSE(p_.Rename(dir_ + "g", sub + "/h"));
+  EXPECT_TRUE(p_.DeleteFile(sub + "/f"));
+  EXPECT_FALSE(p_.DeleteFile(sub + "/f"));
+  EXPECT_TRUE(p_.RemoveFolder(sub));
+}
+
+}  // namespace
+}  // namespace vx

@@ -116,17 +116,23 @@ int TVxScriptRunner::RunDeleteCommand(const std::string& args, bool undo) {
 
 // Undo of "DELETE target": the file that the pack added goes, exactly that
 // name (no mask: another file differing only in case is not touched), and its
-// folder goes too when the file was the last thing in it.
+// folder goes too when the file was the last thing in it; so do the folders
+// above it that the pack's copies created and that are now left empty.
 int TVxScriptRunner::DeleteAddedFile(const std::string& path) {
   TVxValidatorMaster& v = ctx_.validator();
   if (v.Eliminar(path) == -1) {
     SetLastText("No se pudo eliminar el archivo \"" + path + "\".");
     return -2;
   }
-  const std::string folder = TVxValidatorMaster::ExtractFilePath(path);
-  if (!folder.empty() && TVxValidatorMaster::ExisteDirectorio(folder) &&
-      Platform().ListFolder(folder).empty())
-    v.EliminarDirectorio(TVxValidatorMaster::QuitarBarra(folder));
+  const IVxUndoJournal* journal = ctx_.journal();
+  std::string folder = TVxValidatorMaster::QuitarBarra(TVxValidatorMaster::ExtractFilePath(path));
+  for (bool parent = true; !folder.empty(); parent = false) {
+    if (!parent && !(journal && journal->IsCreatedFolder(folder))) break;
+    if (!TVxValidatorMaster::ExisteDirectorio(folder) || !Platform().ListFolder(folder).empty() ||
+        v.EliminarDirectorio(folder) != 0)
+      break;
+    folder = TVxValidatorMaster::QuitarBarra(TVxValidatorMaster::ExtractFilePath(folder));
+  }
   return 1;
 }
 

@@ -12,8 +12,6 @@ namespace vx {
 namespace {
 
 constexpr const char* kServerOnlyMarker = "(SERVERONLY)";
-// Bound of the passes that take one option out of one token.
-constexpr int kMaxOptionPasses = 64;
 
 int CommandCode(const std::string& word) {
   static const struct {
@@ -63,9 +61,7 @@ bool ExtractOption(TVxValidatorMaster& validator, const std::string& name,
     if (!defined) {
       replaced = TVxValidatorMaster::ReplaceText(*it, "<" + name + ">", "");
     } else {
-      // One pass can leave a second reference written right after the first.
-      for (int pass = 0; pass < kMaxOptionPasses && validator.ReplaceOneVariable(name, *it); ++pass)
-        replaced = true;
+      replaced = validator.ReplaceOneVariable(name, *it);
     }
     present = present || replaced;
     if (replaced && Trim(*it).empty())

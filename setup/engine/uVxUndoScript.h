@@ -2,6 +2,7 @@
 // reversible change, replayed last to first when the pack fails. The journal is
 // an interface so that a persistent journal can replace the in-memory one.
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ class IVxUndoJournal {
   virtual std::string GetParams(int index) const = 0;   // "" out of range
   virtual int Count() const = 0;
   virtual void DeleteLast() = 0;  // nothing when empty
+  // Folders (without their trailing "/") that the pack's copies created, so
+  // that the undo can remove them again once they are left empty. They are
+  // not entries: Count does not see them; Clear forgets them.
+  virtual void AddCreatedFolder(const std::string& /*folder*/) {}
+  virtual bool IsCreatedFolder(const std::string& /*folder*/) const { return false; }
 };
 
 // The in-memory journal.
@@ -24,6 +30,7 @@ class TVxUndoScript : public IVxUndoJournal {
   void Clear() override {
     commands_.clear();
     params_.clear();
+    createdFolders_.clear();
   }
   void Add(const std::string& command, const std::string& params) override {
     commands_.push_back(command);
@@ -42,10 +49,15 @@ class TVxUndoScript : public IVxUndoJournal {
       params_.pop_back();
     }
   }
+  void AddCreatedFolder(const std::string& folder) override { createdFolders_.insert(folder); }
+  bool IsCreatedFolder(const std::string& folder) const override {
+    return createdFolders_.count(folder) > 0;
+  }
 
  private:
   std::vector<std::string> commands_;
   std::vector<std::string> params_;
+  std::set<std::string> createdFolders_;
 };
 
 }  // namespace vx

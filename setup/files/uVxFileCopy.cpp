@@ -1,6 +1,7 @@
 // Copy with backup: VxCopyFile, the block copy beneath it and the version test
 // that decides whether a file may be overwritten.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "common/VxError.h"
@@ -12,6 +13,37 @@
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {
+
+namespace {
+
+// The folders of the chain down to folder that do not exist yet, top first,
+// without their trailing "/".
+std::vector<std::string> MissingFolders(const std::string& folder) {
+  std::vector<std::string> missing;
+  for (std::string f = TVxValidatorMaster::QuitarBarra(folder);
+       !f.empty() && !TVxValidatorMaster::ExisteDirectorio(f);
+       f = TVxValidatorMaster::QuitarBarra(TVxValidatorMaster::ExtractFilePath(f)))
+    missing.insert(missing.begin(), f);
+  return missing;
+}
+
+// Creates the folder of a copy's target. The folders it creates are told to
+// the journal, so that the undo removes them again; when the chain cannot be
+// completed, the part already made goes at once.
+void MakeTargetFolder(const std::string& destination, IVxUndoJournal* journal) {
+  const std::string folder = TVxValidatorMaster::ExtractFilePath(destination);
+  if (folder.empty()) return;
+  const std::vector<std::string> missing = MissingFolders(folder);
+  if (!TVxValidatorMaster::EnsureFolder(folder)) {
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+      if (TVxValidatorMaster::ExisteDirectorio(*it)) Platform().RemoveFolder(*it);
+    Raise("No se puede crear la carpeta de destino.");
+  }
+  if (journal)
+    for (const std::string& made : missing) journal->AddCreatedFolder(made);
+}
+
+}  // namespace
 
 struct TVxFileMaster::TCopyOutcome {
   int result = 0;
@@ -49,13 +81,16 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
       return 0;
     }
     targetOpened = true;
-    std::vector<char> buffer(static_cast<size_t>(kCopyBlockSize));
+    // Sized to the file (one block at most) and not zeroed: most files of a
+    // pack are small, and clearing a whole block for each was most of the copy.
+    const int64_t block = std::clamp<int64_t>(in->Size(), 4096, kCopyBlockSize);
+    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(block)]);
     lastPercent_ = -1;
     int64_t n = 0;
     do {
-      n = in->Read(buffer.data(), kCopyBlockSize);
+      n = in->Read(buffer.get(), block);
       // A read error, or a write that moved fewer bytes than asked (full disk), fails the copy.
-      if (n < 0 || (n > 0 && out->Write(buffer.data(), n) != n)) {
+      if (n < 0 || (n > 0 && out->Write(buffer.get(), n) != n)) {
         in->Close();
         out->Close();
         return 0;
@@ -118,11 +153,7 @@ int TVxFileMaster::CopyResult(const std::string& source, const std::string& dest
     comm_->ShowStatus(restore ? "Restaurando..." : "Copiando...");
     comm_->SetMode(1);
   }
-  if (!destination.empty()) {
-    const std::string folder = TVxValidatorMaster::ExtractFilePath(destination);
-    if (!folder.empty() && !TVxValidatorMaster::EnsureFolder(folder))
-      Raise("No se puede crear la carpeta de destino.");
-  }
+  if (!destination.empty()) MakeTargetFolder(destination, restore ? nullptr : journal);
   const FileAttrs target = destination.empty() ? FileAttrs{} : Platform().Stat(destination);
   std::string toSave;
   uint32_t saveMode = 0;
@@ -155,13 +186,17 @@ int TVxFileMaster::CopyResult(const std::string& source, const std::string& dest
     return outcome.result = 1;
   // A read-only target is made writable only once it is saved (or, in restore
   // mode, so that the backup can be put back over it).
-  if (target.exists && target.readOnly && (journal || restore))
-    Platform().SetReadOnly(destination, false);
+  const bool madeWritable = target.exists && target.readOnly && (journal || restore) &&
+                            Platform().SetReadOnly(destination, false);
   outcome.result = 0;
   bool opened = false;
   const int copied = BlockCopy(source, destination, restore, total, done, sourceAttrs.mode, opened);
-  // The backup line is withdrawn only when the target was never touched.
-  if (copied != 1 && copied != -2 && journaledCopy && !opened) journal->DeleteLast();
+  if (copied != 1 && !opened) {
+    // The target was never written: it gets its own mode back, and then the
+    // backup line is withdrawn (kept while the target differs from its backup).
+    const bool untouched = !madeWritable || Platform().SetMode(destination, target.mode);
+    if (untouched && copied != -2 && journaledCopy) journal->DeleteLast();
+  }
   if (copied == 1 && IsRegistrable(destination)) Register(destination, false);
   return outcome.result = copied;
 }

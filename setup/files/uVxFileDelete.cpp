@@ -19,6 +19,7 @@ struct TVxFileMaster::TDeleteRun {
   int64_t total = 0;  // bytes to save (with a journal) or entries to handle
   int64_t done = 0;   // bytes saved so far
   int64_t handled = 0;
+  int64_t removed = 0;  // files and folders deleted so far
 };
 
 int64_t TVxFileMaster::CountFiles(const std::string& pathWithMask, bool recursive,
@@ -62,8 +63,10 @@ bool TVxFileMaster::DeleteFolderTree(const std::string& folder, const std::strin
   auto remove = [&](const std::string& path) {
     // A file that is already gone is fine; one that stays is a failure.
     if (validator.Eliminar(path) == -1) Raise("No se pudo eliminar el archivo \"" + path + "\".");
+    ++run.removed;
     handled();
   };
+  const int64_t removedBefore = run.removed;
   bool subfoldersRemoved = true;
   for (const TVxFolderEntry& entry : ListEntries(folder)) {
     const std::string path = folder + entry.name;
@@ -85,8 +88,15 @@ bool TVxFileMaster::DeleteFolderTree(const std::string& folder, const std::strin
     }
   }
   if (!removeFolder || !subfoldersRemoved) return false;
+  // With a journal only a folder that this deletion emptied goes: its undo
+  // brings the folder back with the files, while a folder that was empty
+  // already could not come back.
+  if (run.journal && run.removed == removedBefore) return false;
   const bool removed = validator.EliminarDirectorio(folder) == 0;
-  if (removed) handled();
+  if (removed) {
+    ++run.removed;
+    handled();
+  }
   return removed;
 }
 

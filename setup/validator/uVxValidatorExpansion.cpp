@@ -81,19 +81,24 @@ bool TVxValidatorMaster::ReplaceOneVariable(const std::string& name, std::string
   const std::string key = UpperAscii(Trim(name));
   TrackedText t(text);
   bool found = false;
-  size_t a = t.Text().find('<');
-  size_t b = t.Text().find('>');
-  while (a != std::string::npos && b != std::string::npos && a < b) {
+  size_t from = 0;
+  for (;;) {
+    const size_t a = t.Text().find('<', from);
+    const size_t b = t.Text().find('>', from);
+    if (a == std::string::npos || b == std::string::npos || a > b) break;
     const std::string inner = t.Text().substr(a + 1, b - a - 1);
     if (UpperAscii(Trim(inner)) == key) {
       const std::string value = GetVariable(key, false);
       const int index = Find(key);
       t.Replace(a, b, index, names_[index], value);
-      b = a;  // references inside the inserted value are expanded too
+      // The scan goes on at the start of the inserted value: references inside
+      // it are expanded too (the bound stops self-references), and so is one
+      // written right after an empty value.
+      from = a;
       found = true;
+    } else {
+      from = b + 1;
     }
-    a = t.Text().find('<', b + 1);
-    b = t.Text().find('>', b + 1);
   }
   if (found) text = t.Text();
   return found;

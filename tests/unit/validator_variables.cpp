@@ -184,6 +184,15 @@ TEST_F(ValidatorExpansion, ReplaceOneVariable) {
       {"Nope", "x <nope>", "x <nope>", false, "GetVariable: Variable NOPE no encontrada."},
       {"Self", "keep <SELF>", "keep <SELF>", false,
        "La variable Self se refiere a sí misma; no se puede sustituir."},
+      // A reference written right after an empty value is not skipped.
+      {"Empty", "<Empty><Empty>", "", true, ""},
+      {"empty", "a<EMPTY><empty><Empty>b", "ab", true, ""},
+      {"Empty", "<Empty>< Empty ><Other>", "<Other>", true, ""},
+      {"Name", "<Name><Name>", "valorvalor", true, ""},
+      // The scan resumes at the inserted value: a reference it forms with the
+      // text after it is its own variable again, and the bound stops it.
+      {"Open", "<Open>Open>", "<Open>Open>", false,
+       "La variable Open se refiere a sí misma; no se puede sustituir."},
   };
   for (const auto& c : cases) {
     std::string text = c.text;

@@ -73,29 +73,14 @@ bool TVxProcessMaster::PrepareSelfUpdate() {
   return true;
 }
 
-namespace {
-// A recursive delete runs only inside a real extraction folder: an absolute
-// path below the root, without "." or ".." parts.
-bool IsSafeTempFolder(const std::string& folder) {
-  if (folder.size() < 2 || folder[0] != '/') return false;
-  size_t start = 1;
-  while (start < folder.size()) {
-    size_t end = folder.find('/', start);
-    if (end == std::string::npos) end = folder.size();
-    const std::string part = folder.substr(start, end - start);
-    if (part == "." || part == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-}  // namespace
-
 void TVxProcessMaster::DeleteTemporaryFiles(TVxVersionNode* node) {
   Named("DeleteTemporaryFiles", [&] {
     auto clean = [&](TVxVersionNode* n) {
       if (!n || Trim(n->TempFolder).empty()) return;
       const std::string folder = TVxValidatorMaster::PonerBarra(n->TempFolder);
-      if (!IsSafeTempFolder(folder)) Raise("La carpeta temporal (" + folder + ") no es válida.");
+      // A recursive delete runs only inside the folder that holds working folders.
+      if (!TVxFileMaster::IsInsideExtractBase(folder))
+        Raise("La carpeta temporal (" + folder + ") no es válida.");
       ShowAction("Eliminando archivos temporales de la versión " + n->Version, 5);
       if (TVxValidatorMaster::ExisteDirectorio(folder) &&
           !FFileMaster->DeleteDirectory(folder + "*", true, true, nullptr, true))

@@ -16,7 +16,9 @@ namespace {
 std::string WithoutCR(const std::string& text) { return ReplaceAll(text, "\r", ""); }
 }  // namespace
 
-TVxProcessMaster::TVxProcessMaster() : FUndoScript(std::make_unique<TVxUndoScript>()) {
+TVxProcessMaster::TVxProcessMaster()
+    : FUndoScript(std::make_unique<TVxUndoScript>()),
+      FScriptRunner(std::make_unique<TVxScriptRunner>(*this)) {
   FValidatorMaster = std::make_unique<TVxValidatorMaster>();
   FFileMaster = std::make_unique<TVxFileMaster>();
   FVersionMaster = std::make_unique<TVxVersionMaster>();
@@ -105,6 +107,20 @@ void TVxProcessMaster::SetTextToFixedSizeLabel(const std::string& text, IVxFixed
                                                bool addDots) {
   Named("SetTextToFixedSizeLabel",
         [&] { TVxValidatorMaster::SetTextToFixedSizeLabel(text, label, addDots); });
+}
+
+TVxValidatorMaster& TVxProcessMaster::validator() {
+  if (!FValidatorMaster) Raise("ValidatorMaster no disponible.");
+  return *FValidatorMaster;
+}
+
+TVxFileMaster& TVxProcessMaster::fileMaster() {
+  if (!FFileMaster) Raise("FileMaster no disponible.");
+  return *FFileMaster;
+}
+
+bool TVxProcessMaster::UpdatesServerSide() {
+  return FApplyingPack ? FPackUpdatesServer : IsServerAtClientVersion();
 }
 
 std::string TVxProcessMaster::Var(const std::string& name) {

@@ -9,7 +9,9 @@
 
 #include "engine/uVxCommInterface.h"
 #include "engine/uVxRunLog.h"
+#include "engine/uVxScript.h"
 #include "engine/uVxUndoScript.h"
+#include "platform/VxPlatform.h"
 
 namespace vx {
 
@@ -18,7 +20,7 @@ class TVxFileMaster;
 class TVxVersionMaster;
 class TVxVersionNode;
 
-class TVxProcessMaster : public TProcessMasterCommInterface {
+class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptContext {
  public:
   TVxProcessMaster();
   ~TVxProcessMaster() override;
@@ -62,18 +64,42 @@ class TVxProcessMaster : public TProcessMasterCommInterface {
   void ShowVariableList() override;
   void WriteLog(const std::string& text) override;
 
+  // ---- IVxScriptContext: what the script runner uses of the engine ----
+  TVxValidatorMaster& validator() override;
+  TVxFileMaster& fileMaster() override;
+  IVxUndoJournal* journal() override { return FUndoScript.get(); }
+  TProcessMasterCommInterface* comm() override { return this; }
+  TSetupFormCommInterface* form() override { return FSetupForm; }
+  IVxApplication* application() override { return FMyApplication; }
+  // While a pack is applied: whether this run updates its server side (taken
+  // when the pack starts); otherwise IsServerAtClientVersion.
+  bool UpdatesServerSide() override;
+
   // ---- engine operations ----
   // One update session; the result code (rcError ... rcSelfUpdate).
   virtual int StartProcess();
   // Finds packs: with searchNew, versions newer than the installed one;
-  // without it, the pack of the next version of the chain. Until packs can be
-  // found this finds nothing.
+  // without it, the pack of the next version of the chain (its information
+  // file read into the catalogue).
   virtual void FindPack(bool searchNew);
-  // Applies the next pack of the chain. Until packs can be applied this fails.
+  // Applies the next pack of the chain (reports through FError and LastText).
   virtual void UpdatePack();
+  // Runs the script of a loaded, extracted pack under the program lock, with
+  // the database check and update; undoes it on failure. 1 applied, -1
+  // cancelled, other values failed.
+  virtual int RunScript(TVxVersionNode* node);
+  // Replays the undo journal of the pack being applied; true when all of it
+  // was undone.
+  bool UndoCurrentUpdate();
   // Extracts the files of a pack matching mask into its temporary folder.
-  // Until extraction exists this extracts nothing and returns false.
   virtual bool ExtractFiles(TVxVersionNode* node, const std::string& mask);
+  // The question page: "[INTERNET]", a folder (maybe with the copy marker),
+  // or "" when the user cancelled.
+  std::string PreguntarUser(const std::string& version, const std::string& defaultFolder);
+  static void ParsePathResponse(const std::string& answer, std::string& packFolder,
+                                std::string& lastFolder);
+  static void ParseFilePathResponse(const std::string& path, std::string& markedPath,
+                                    std::string& cleanPath);
   bool PrepareSelfUpdate();
   // Deletes the extraction folder of node, or of every node when null.
   void DeleteTemporaryFiles(TVxVersionNode* node);
@@ -82,7 +108,7 @@ class TVxProcessMaster : public TProcessMasterCommInterface {
   bool IsSameVersion();
   bool IsServerAtClientVersion();
   // A script command asked for a restart of the system.
-  void SetRebootRequired() { FRebootRequired = true; }
+  void SetRebootRequired() override { FRebootRequired = true; }
   IVxUndoJournal* UndoScript() const { return FUndoScript.get(); }
 
  protected:
@@ -102,6 +128,33 @@ class TVxProcessMaster : public TProcessMasterCommInterface {
   void Log(const char* code, const std::string& text);
   void Warn(const std::string& text);
 
+  // ---- the Internet side of the pack search ----
+  // Asks the update site for a version newer than the installed one (fills
+  // node): 1 found, -1 none, -2 cancelled, -3 no answer (the user is asked).
+  virtual int QueryNewVersion(TVxVersionNode* node);
+  // Asks the update site where the pack of node's version is: as above.
+  virtual int QueryPackLocation(TVxVersionNode* node);
+  // Downloads node's pack into its PackFolder; restart discards a partial file.
+  virtual bool DownloadPack(TVxVersionNode* node, bool restart);
+  // The program's lock file taken exclusively (five tries), or null.
+  virtual std::unique_ptr<IVxHandle> LockProgram(const std::string& semfile);
+
+  // Steps of FindPack (uVxProcessFind.cpp).
+  void CheckFindCollaborators() const;
+  void SearchNewVersions();
+  void FindChainPack(TVxVersionNode* node);
+  // The node's pack path when the file master finds it in node's PackFolder.
+  std::string SearchPackFolder(TVxVersionNode* node);
+  // Copies a pack found with the copy marker into the updates folder when
+  // needed; sets node's PackFolder / PackFileName to the pack to use.
+  void TakeFoundPack(TVxVersionNode* node, const std::string& found);
+  // Extracts "Info.ini" and reads it into the catalogue; node may be replaced.
+  bool LoadPackInformation(TVxVersionNode* node);
+  // Steps of RunScript (uVxProcessApply.cpp).
+  int LockAndCheckDatabase(std::unique_ptr<IVxHandle>& lock);
+  void UpdateDatabaseAfterScript(TVxVersionNode* node, int& result);
+  void FinishPack(const std::string& version, bool applied);
+
   TSetupFormCommInterface* FSetupForm = nullptr;
   bool FCancelled = false;
   bool FUserNext = false;
@@ -118,6 +171,12 @@ class TVxProcessMaster : public TProcessMasterCommInterface {
   // The HTTP and FTP masters join here with the Internet transfer.
   IVxApplication* FMyApplication = nullptr;
   std::function<void(TVxValidatorMaster&)> FVariableListViewer;
+  // Runs scripts forward and the journal back, for every pack of the run.
+  std::unique_ptr<TVxScriptRunner> FScriptRunner;
+  // The pack being applied updates the server side (lock, database, lines
+  // marked server-only); valid while FApplyingPack.
+  bool FApplyingPack = false;
+  bool FPackUpdatesServer = false;
 };
 
 }  // namespace vx

@@ -166,31 +166,4 @@ void TVxProcessMaster::SaveLog(int result) {
   FLog.reset();
 }
 
-// Until packs can be found, a search finds nothing: a search for newer
-// versions simply ends, and a missing pack of the chain ends the run with an error.
-void TVxProcessMaster::FindPack(bool searchNew) {
-  if (FCancelled) return;
-  if (FLastPackFolder.empty()) FLastPackFolder = Var("updatepath");
-  SetVariable("LastText", "");
-  if (searchNew) return;
-  TVxVersionNode* node = FVersionMaster ? FVersionMaster->FindFirstNodeNotLoaded() : nullptr;
-  if (!node) return;
-  SetVariable("LastText", "No se puede encontrar el archivo de actualización de la versión " +
-                              node->Version + ".");
-  FError = true;
-}
-
-// Until packs can be applied, applying one is an error.
-void TVxProcessMaster::UpdatePack() {
-  TVxVersionNode* node =
-      FVersionMaster ? FVersionMaster->FindFirstNodeUpdateAplicado(false) : nullptr;
-  SetVariable("LastText", "No se puede aplicar la actualización de la versión " +
-                              (node ? node->Version : std::string()) + ".");
-  FError = true;
-}
-
-bool TVxProcessMaster::ExtractFiles(TVxVersionNode* /*node*/, const std::string& /*mask*/) {
-  return false;
-}
-
 }  // namespace vx

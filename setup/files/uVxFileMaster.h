@@ -11,6 +11,7 @@
 namespace vx {
 
 class TVxValidatorMaster;
+class TVxVersionNode;
 class TProcessMasterCommInterface;
 class IVxApplication;
 
@@ -62,6 +63,35 @@ class TVxFileMaster {
   bool FileExist(const std::string& path);
   // Path of the pack's database library in the extraction folder ("" when none).
   std::string FindUpdateLibrary();
+  // Writes the launcher linkPath + ".desktop" (a freedesktop desktop entry,
+  // mode 0755, replaced atomically): Name is the link's file name, Exec the
+  // target and the words of args, Path the work folder, Icon the icon file.
+  // The link's folders are created when missing (failures ignored); the
+  // icon index and the show command have no place in a desktop entry. A file
+  // that cannot be written raises.
+  void CreateShortcut(const std::string& linkPath, const std::string& target, int iconIndex,
+                      const std::string& iconFile, int showCommand,
+                      const std::string& workFolder = "", const std::string& args = "");
+
+  // ---- pack discovery and extraction ----
+  // Looks in the node's PackFolder (and below it) for the pack of the node's
+  // Version, or for the newest pack above ServerVer when Version is empty.
+  // 1 found (PackFolder / PackFileName point to it, with the name as spelt on
+  // disk), -1 nothing newer, -2 cancelled, -3 not found or failed.
+  int GetVersion(TVxVersionNode* node);
+  // Tests and extracts the node's pack into its working folder (TempFolder,
+  // filled when empty). A mask without "*" first tests the whole archive.
+  // 1 success, 0 failure, -2 cancelled; LastText holds the outcome.
+  int ExtractFiles(TVxVersionNode* node, const std::string& mask, bool simpleMode = false);
+  // The password every pack archive is opened with (never logged).
+  void SetPackPassword(const std::string& password) { packPassword_ = password; }
+  // The folder that holds the working folders of packs (ends with "/").
+  static std::string ExtractBaseFolder();
+  // Whether folder lies strictly inside ExtractBaseFolder() once links are
+  // resolved: the only place where working folders are deleted.
+  static bool IsInsideExtractBase(const std::string& folder);
+  // folder + the name of its entry that equals name without case ("" when none).
+  static std::string FindFileNoCase(const std::string& folder, const std::string& name);
 
  protected:
   IVxApplication* app_ = nullptr;
@@ -89,6 +119,7 @@ class TVxFileMaster {
                         TDeleteRun& run);
   bool CallRegistration(const std::string& file, const char* function, bool raiseErrors);
   int lastPercent_ = -1;
+  std::string packPassword_;
 };
 
 }  // namespace vx

@@ -70,13 +70,16 @@ std::string TVxValidatorMaster::GetUndoFileName(const std::string& path) const {
   const std::string name = ExtractFileName(path);
   if (name.empty()) return std::string();
   const std::string base = PonerBarra(GetVariable("updateundopath")) + name;
-  if (GetFileSize(base, nullptr, false) == -2) return base;
+  // One look at the folder entry per candidate: a backup name is taken as it
+  // is (never as a mask), and many files of one name probe many names.
+  auto missing = [](const std::string& candidate) { return !Platform().Stat(candidate).exists; };
+  if (missing(base)) return base;
   // Numbered backups: name.0 ... name.9, name.A ... name.F, name.10, ...
   for (uint32_t i = 0; i <= 2147483647u; ++i) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, ".%X", i);
     const std::string candidate = base + suffix;
-    if (GetFileSize(candidate, nullptr, false) == -2) return candidate;
+    if (missing(candidate)) return candidate;
   }
   return std::string();
 }

@@ -57,20 +57,28 @@ struct CliInstall {
   }
 };
 
+// Nothing answers the search for newer versions here (no update site, no
+// folder given): setup-cli cancels the question page, and the run ends
+// cancelled (exit status 1) once past the start-up.
+constexpr int kNoAnswerExit = 1;
+
 std::string LastLine(const std::string& out) {
   const auto lines = vx::SplitLines(out);
   return lines.empty() ? "" : lines.back();
 }
 
-TEST(CliSetupTest, EqualVersionsEndCurrentAndLeaveTheRunLog) {
+TEST(CliSetupTest, EqualVersionsAskWhereToLookAndLeaveTheRunLog) {
   CliInstall inst;
   const RunResult r = inst.Run("05.10", "05.10");
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-  EXPECT_EQ(LastLine(r.out), "Result: 0");
+  EXPECT_EQ(r.exitCode, kNoAnswerExit) << r.out << r.err;
+  EXPECT_EQ(LastLine(r.out), "Result: -1");
   EXPECT_NE(r.out.find("[Comprobando configuración]\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("La versión actual de su programa es 05.10, y es la última versión "
-                       "disponible actualmente.\n\nSu programa ya está actualizado, vuelva a "
-                       "comprobar actualizaciones mas adelante.\n"),
+  EXPECT_NE(r.out.find("Por favor, seleccione como desea buscar actualizaciones nuevas.\n"
+                       "Respuesta: Cancelar\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("El proceso ha sido cancelado por el usuario.\n\nLa versión actual de su "
+                       "programa es 05.10.\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(
@@ -80,23 +88,23 @@ TEST(CliSetupTest, EqualVersionsEndCurrentAndLeaveTheRunLog) {
   const std::string machine = vx::Platform().MachineName();
   ASSERT_FALSE(machine.empty());
   const std::string log = ReadFile(inst.root + "setup-cli_" + machine + ".log");
-  EXPECT_NE(log.find("]FIN>Result: 0\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("]FIN>Result: -1\r\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("E2e-Pack-Pass"), std::string::npos);
   EXPECT_TRUE(Exists(inst.server + "Update/UpdatePacks"));
   EXPECT_TRUE(Exists(inst.client + "UpdateUndo"));
 }
 
-TEST(CliSetupTest, MissingPackOfTheServerVersionIsAnError) {
+TEST(CliSetupTest, MissingPackOfTheServerVersionIsAskedFor) {
   CliInstall inst;
   const RunResult r = inst.Run("05.12", "05.10");
-  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
-  EXPECT_EQ(LastLine(r.out), "Result: -2");
-  EXPECT_NE(r.out.find("Se ha producido un error durante el proceso.\n\nNo se puede encontrar el "
-                       "archivo de actualización de la versión 05.12.\nLa actualización 05.12 no "
-                       "se ha aplicado.\n"),
+  EXPECT_EQ(r.exitCode, kNoAnswerExit) << r.out << r.err;
+  EXPECT_EQ(LastLine(r.out), "Result: -1");
+  EXPECT_NE(r.out.find("No se ha econtrado la versión 05.12\nPor favor, seleccione como desea "
+                       "obtener la actualización.\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(inst.Log().find("]FIN>Result: -2\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("La actualización 05.12 no se ha aplicado.\n"), std::string::npos) << r.out;
+  EXPECT_NE(inst.Log().find("]FIN>Result: -1\r\n"), std::string::npos);
 }
 
 TEST(CliSetupTest, BadStartEndsWithTheStartupMessage) {
@@ -132,7 +140,7 @@ TEST(CliSetupTest, MissingPackPasswordIsAStartupError) {
   EXPECT_EQ(r.exitCode, 3);
   const RunResult withEnv = RunProgram(inst.exe, {"05.10", inst.client, "X", inst.server, "05.10"},
                                        {{"VX_PACK_PASSWORD", "Desde-Entorno-00001"}});
-  EXPECT_EQ(withEnv.exitCode, 0) << withEnv.out;
+  EXPECT_EQ(withEnv.exitCode, kNoAnswerExit) << withEnv.out;
 }
 
 TEST(CliSetupTest, SecondUpdaterOfTheSameProgramEndsQuietly) {
@@ -160,13 +168,14 @@ TEST(CliSetupTest, RunningProgramEndsQuietlyAtTheLockBox) {
   EXPECT_NE(r.err.find("(Respuesta automática: Cancelar)"), std::string::npos) << r.err;
   running.reset();
   const RunResult free = inst.Run("05.10", "05.10");
-  EXPECT_EQ(free.exitCode, 0) << free.out << free.err;
+  EXPECT_EQ(free.exitCode, kNoAnswerExit) << free.out << free.err;
 }
 
 TEST(CliSetupTest, OwnOptionsAreNotStartupParameters) {
   CliInstall inst;
   const RunResult r = inst.Run("05.10", "05.10", {"--no-copy", "--source=internet"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.exitCode, kNoAnswerExit) << r.out << r.err;
+  EXPECT_NE(r.out.find("Respuesta: [INTERNET]\n"), std::string::npos) << r.out;
   const RunResult bad = inst.Run("05.10", "05.10", {"--nada"});
   EXPECT_EQ(bad.exitCode, 3);
   EXPECT_NE(bad.err.find("--nada"), std::string::npos);
@@ -180,7 +189,7 @@ TEST(CliSetupTest, StartRunsTheProgramWithTheRuntimeKey) {
   std::string ini = ReadFile(inst.root + "setup-cli.ini");
   WriteFile(inst.root + "setup-cli.ini", vx::ReplaceAll(ini, "vdfkey=@EMPTY@", "vdfkey=-k NM"));
   const RunResult r = inst.Run("05.10", "05.10", {"--start"});
-  EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+  EXPECT_EQ(r.exitCode, kNoAnswerExit) << r.out << r.err;
   for (int i = 0; i < 50 && ReadFile(marker).empty(); ++i) usleep(100000);
   EXPECT_EQ(ReadFile(marker), "-k NM\n");
 }

@@ -18,6 +18,7 @@ class FakeForm : public vx::TSetupFormCommInterface {
  public:
   std::vector<std::string> calls;  // "status:x", "action:x", "mode:2", "cancel:0", ...
   std::map<int, std::string> responses;
+  bool questionPending = false;  // the question page was shown and not answered yet
   void SetProcessMaster(vx::TProcessMasterCommInterface*) override {}
   void ShowStatus(const std::string& t) override { calls.push_back("status:" + t); }
   void ShowDetail(const std::string& t) override { calls.push_back("detail:" + t); }
@@ -25,7 +26,10 @@ class FakeForm : public vx::TSetupFormCommInterface {
     calls.push_back("action:" + t + "#" + std::to_string(k));
   }
   void SetProgress(int) override {}
-  void SetMode(int m) override { calls.push_back("mode:" + std::to_string(m)); }
+  void SetMode(int m) override {
+    calls.push_back("mode:" + std::to_string(m));
+    if (m == vx::pmQuestion) questionPending = true;
+  }
   void GetResponse(int m, std::string& a) override { a = responses[m]; }
   void SetTitle(const std::string& t) override { calls.push_back("title:" + t); }
   void EnableCancel(bool e) override { calls.push_back(std::string("cancel:") + (e ? "1" : "0")); }
@@ -43,6 +47,10 @@ class TestEngine : public vx::TVxProcessMaster {
   std::function<void(TestEngine&, bool)> onFindPack;  // none: the engine's own
   std::function<void(TestEngine&)> onUpdatePack;      // none: the engine's own
   std::function<bool(TestEngine&, vx::TVxVersionNode*)> onExtract;
+  // The update site's answer to the search for newer versions; by default it
+  // knows nothing newer. None: the engine's own (no answer yet).
+  std::function<int(TestEngine&, vx::TVxVersionNode*)> onQueryNew =
+      [](TestEngine&, vx::TVxVersionNode*) { return -1; };
   std::vector<std::string> findCalls;
 
   void FindPack(bool searchNew) override {
@@ -60,6 +68,9 @@ class TestEngine : public vx::TVxProcessMaster {
   }
   bool ExtractFiles(vx::TVxVersionNode* node, const std::string& mask) override {
     return onExtract ? onExtract(*this, node) : TVxProcessMaster::ExtractFiles(node, mask);
+  }
+  int QueryNewVersion(vx::TVxVersionNode* node) override {
+    return onQueryNew ? onQueryNew(*this, node) : TVxProcessMaster::QueryNewVersion(node);
   }
 
   void Fail(const std::string& text) {
@@ -92,7 +103,19 @@ class TestEngine : public vx::TVxProcessMaster {
   std::string V(const std::string& name) { return ValidatorMaster()->GetVariable(name, true); }
 };
 
+// A fresh folder where the engine keeps working folders of packs (the only
+// place where it deletes them).
+inline std::string MakeExtractDir(const std::string& hint) {
+  static int counter = 0;
+  const std::string dir =
+      vx::TVxFileMaster::ExtractBaseFolder() + hint + std::to_string(++counter) + "/";
+  WriteFile(dir + ".keep", "");
+  return dir;
+}
+
 // An engine ready to run, with its form and application, logging into root.
+// The update site is the default search (it knows nothing newer); question
+// pages are answered from answers, then cancelled.
 struct EngineRun {
   TestPlatform platform;
   vx::TVxPlatformScope scope{&platform};
@@ -101,6 +124,8 @@ struct EngineRun {
   FakeApp app;
   FakeForm form;
   TestEngine engine;
+  std::vector<std::string> answers;
+  size_t answered = 0;
 
   EngineRun(const std::string& serverVer = "05.10", const std::string& clientVer = "05.10") {
     vx::SetMessagePresenter(&presenter);
@@ -117,9 +142,21 @@ struct EngineRun {
     v->SetVariable("updatepath", root + "packs/");
     v->SetVariable("SetupAppVersion", "1.0.0.0");
     v->SetVariable("StartupParams", "\"05.10\"");
+    v->SetVariable("Connection", "[INTERNET]");
+    v->SetVariable("appcode", "NM");
     engine.SetMyApplication(&app);
     engine.SetValidatorMaster(std::move(v));
     engine.SetSetupFormComm(&form);
+    app.onPump = [this] {
+      if (!form.questionPending) return;
+      form.questionPending = false;
+      if (answered < answers.size()) {
+        form.responses[vx::pmQuestion] = answers[answered++];
+        engine.UserNext(true);
+      } else {
+        engine.UserCancel(true);
+      }
+    };
   }
   ~EngineRun() { vx::SetMessagePresenter(nullptr); }
   std::string LogPath() const { return root + "setup_equipo1.log"; }

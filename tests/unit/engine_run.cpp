@@ -47,12 +47,11 @@ TEST(EngineRunTest, ResultCodesAndFinalTexts) {
        "actualmente.\r\rSu programa ya está actualizado, vuelva a comprobar actualizaciones mas "
        "adelante.",
        true},
-      {"pack of the server version cannot be found", "05.12", "05.10", nullptr, nullptr, rcError,
-       "Se ha producido un error durante el proceso.",
-       "No se puede encontrar el archivo de actualización de la versión 05.12.\rLa actualización "
-       "05.12 no se ha aplicado.\rLa versión actual de su programa es 05.10." +
+      {"pack of the server version cannot be found, the user cancels the question", "05.12",
+       "05.10", nullptr, nullptr, rcCancelled, "El proceso ha sido cancelado por el usuario.",
+       "La actualización 05.12 no se ha aplicado.\rLa versión actual de su programa es 05.10." +
            kServerAhead,
-       false},
+       true},
       {"updated through a chain", "05.10", "05.10", FindChain, [](TestEngine& e) { e.ApplyNext(); },
        rcUpdated, "El programa de actualización ha terminado de actualizar el programa.",
        "El programa Nóminas se ha actualizado de la versión 05.10, a la versión 05.12.", true},
@@ -89,10 +88,11 @@ TEST(EngineRunTest, ResultCodesAndFinalTexts) {
        "programa se ha actualizado a la versión 05.11, desde la versión 05.10." +
            kServerAhead,
        false},
-      {"packs applied by default fail", "05.10", "05.10", FindChain, nullptr, rcError,
-       "Se ha producido un error durante el proceso.",
-       "No se puede aplicar la actualización de la versión 05.11.\rLa actualización 05.12 no se "
-       "ha aplicado.\rLa versión actual de su programa es 05.10.",
+      {"packs known without their files cannot be extracted", "05.10", "05.10", FindChain, nullptr,
+       rcError, "Se ha producido un error durante el proceso.",
+       "No se han podido extraer los archivos de la actualización 05.11.\rCompruebe si tiene "
+       "suficiente espacio disponible en disco.\rLa actualización 05.12 no se ha aplicado.\rLa "
+       "versión actual de su programa es 05.10.",
        false},
   };
   for (const auto& c : cases) {
@@ -144,7 +144,7 @@ TEST(EngineRunTest, SelfUpdateBranches) {
       return true;
     };
   };
-  const std::string tmp = MakeTempDir("self");
+  const std::string tmp = MakeExtractDir("self");
   const std::vector<Case> cases = {
       {"prepared", extractTo(tmp + "a/"), "<UpdateTempPath>nuevo/setup <StartupParams> ",
        rcSelfUpdate,
@@ -192,7 +192,7 @@ TEST(EngineRunTest, SelfUpdateBranches) {
 
 TEST(EngineRunTest, CleanUpDeletesEveryExtractionFolderWithCancelLocked) {
   EngineRun run;
-  const std::string tmp = MakeTempDir("tmp");
+  const std::string tmp = MakeExtractDir("tmp");
   run.engine.onFindPack = FindChain;
   run.engine.onUpdatePack = [&](TestEngine& e) {
     TVxVersionNode* node = e.VersionMaster()->FindFirstNodeUpdateAplicado(false);
@@ -237,7 +237,7 @@ TEST(EngineRunTest, FailedCleanUpWarnsAndStillSavesTheLog) {
 
 TEST(EngineRunTest, AnErrorDuringTheRunCleansUpSavesTheLogAndIsRaised) {
   EngineRun run;
-  const std::string tmp = MakeTempDir("exc");
+  const std::string tmp = MakeExtractDir("exc");
   run.engine.onFindPack = [&](TestEngine& e, bool) {
     e.Node("05.10")->TempFolder = tmp + "x/";
     WriteFile(tmp + "x/a", "a");

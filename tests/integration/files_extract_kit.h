@@ -1,0 +1,113 @@
+// Test kit of pack tests: update packs built for real, with Info-ZIP zip -P,
+// with the pack builder tools/mkpack.sh or with our zip component, and packs
+// spoilt on purpose (damaged data, an entry that climbs out of its folder).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/VxZip.h"
+#include "support/VxSandbox.h"
+
+namespace vxtest {
+
+using TPackFiles = std::map<std::string, std::string>;  // path inside the pack -> content
+
+enum class TPackMaker { InfoZip, PackBuilder, Component };
+
+inline const char* MakerName(TPackMaker maker) {
+  switch (maker) {
+    case TPackMaker::InfoZip:
+      return "zip -P";
+    case TPackMaker::PackBuilder:
+      return "mkpack.sh";
+    default:
+      return "zip component";
+  }
+}
+
+// The information file of a pack with the given script lines.
+inline std::string InfoIni(const std::string& version, const std::string& required,
+                           const std::vector<std::string>& script) {
+  std::string text = "[Info]\r\nVersion=" + version + "\r\n";
+  if (!required.empty()) text += "RequiresVersion=" + required + "\r\n";
+  text += "ReleaseDate=15/01/2025\r\n[Script]\r\n";
+  for (const std::string& line : script) text += line + "\r\n";
+  return text;
+}
+
+// Writes files into a fresh folder and packs it into out with password.
+inline void MakePack(const std::string& out, const TPackFiles& files, const std::string& password,
+                     TPackMaker maker = TPackMaker::InfoZip) {
+  const std::string staging = MakeTempDir("pack");
+  for (const auto& [path, content] : files) WriteFile(staging + path, content);
+  std::filesystem::create_directories(std::filesystem::path(out).parent_path());
+  std::filesystem::remove(out);
+  RunResult r;
+  switch (maker) {
+    case TPackMaker::InfoZip:
+      r = RunProgram("/bin/sh", {"-c", "cd \"$1\" && zip -q -r -P \"$2\" \"$3\" .", "sh", staging,
+                                 password, out});
+      break;
+    case TPackMaker::PackBuilder: {
+      // The information file comes from outside the folder, as the company keeps it.
+      const std::string info = MakeTempDir("info") + "Info.ini";
+      auto it = files.find("Info.ini");
+      WriteFile(info, it == files.end() ? "" : it->second);
+      std::filesystem::remove(staging + "Info.ini");
+      r = RunProgram(std::string(VX_SOURCE_DIR) + "/tools/mkpack.sh",
+                     {"--password", password, staging, info, out});
+      break;
+    }
+    case TPackMaker::Component: {
+      vx::TVxZip zip;
+      zip.ZipFilename = out;
+      zip.BasePath = staging;
+      zip.EncryptionPassword = password;
+      zip.ProcessSubfolders = true;
+      zip.FilesToProcess = {"*"};
+      r.exitCode = zip.Zip();
+      r.err = zip.LastErrorText();
+      break;
+    }
+  }
+  ASSERT_EQ(r.exitCode, 0) << MakerName(maker) << ": " << r.out << r.err;
+}
+
+// A pack whose one entry climbs out of the target folder ("../" + name),
+// written by Python's zipfile (Info-ZIP and our component refuse to).
+inline void MakeClimbingPack(const std::string& out, const std::string& name) {
+  const RunResult r = RunProgram("/usr/bin/python3",
+                                 {"-c",
+                                  "import sys, zipfile\n"
+                                  "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+                                  "    z.writestr('Info.ini', '[Info]\\r\\nVersion=05.11\\r\\n')\n"
+                                  "    z.writestr('../' + sys.argv[2], 'fuera')\n",
+                                  out, name});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+}
+
+// Spoils the compressed data in the middle of the archive (its directory at
+// the end stays readable, so the damage shows when the data is read).
+inline void Damage(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  ASSERT_GT(bytes.size(), 4000u);
+  for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) bytes[i] = char(~bytes[i]);
+  WriteFile(path, bytes);
+}
+
+// Text that deflates poorly, so that a pack of it takes several progress steps.
+inline std::string Noise(size_t size, unsigned seed) {
+  std::string text(size, ' ');
+  uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+  for (char& c : text) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    c = char('!' + x % 90);
+  }
+  return text;
+}
+
+}  // namespace vxtest

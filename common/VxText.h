@@ -37,6 +37,9 @@ bool TryParseInt(std::string_view s, int64_t& out);
 std::string Cp1252ToUtf8(std::string_view s);
 std::string Utf8ToCp1252(std::string_view s);
 bool IsValidUtf8(std::string_view s);
+// Appends the UTF-8 form of code point cp (1 to 4 bytes); the caller passes no
+// surrogate and nothing above U+10FFFF.
+void AppendUtf8(std::string& out, char32_t cp);
 // Text of a file written by the company's tools: UTF-8 (a BOM is dropped)
 // when valid, else read as Windows-1252. Returns UTF-8.
 std::string DecodeToolText(std::string_view bytes);

@@ -2,8 +2,8 @@
 #include "files/uVxFileWalk.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "common/VxZipNames.h"
 #include "platform/VxPlatform.h"
 
 namespace vx {
@@ -27,28 +27,7 @@ bool IsLink(const std::string& folder, const std::string& name) {
 }  // namespace
 
 bool MatchesMask(const std::string& name, const std::string& mask) {
-  // Iterative wildcard match with one backtracking point for the last '*'.
-  size_t n = 0, m = 0, starM = std::string::npos, starN = 0;
-  auto same = [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) ==
-           std::tolower(static_cast<unsigned char>(b));
-  };
-  while (n < name.size()) {
-    if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && same(mask[m], name[n])))) {
-      ++n;
-      ++m;
-    } else if (m < mask.size() && mask[m] == '*') {
-      starM = m++;
-      starN = n;
-    } else if (starM != std::string::npos) {
-      m = starM + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
+  return MatchesWildcard(name, mask);
 }
 
 void SplitPathMask(const std::string& pathWithMask, std::string& folder, std::string& mask) {

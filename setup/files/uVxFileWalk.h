@@ -6,7 +6,8 @@
 
 namespace vx {
 
-// Case-insensitive match of a file name against a mask with '*' and '?'.
+// Case-insensitive match of a file name against a mask with '*' and '?'
+// (MatchesWildcard of the zip component: the same rules for packs and folders).
 bool MatchesMask(const std::string& name, const std::string& mask);
 
 // Splits "folder/mask" into the folder (ending with "/") and the mask ("*" when empty).

@@ -1,23 +1,12 @@
 // Settings file beside the program, with environment overrides.
 #include "startup/uVxSettings.h"
 
-#include <cstdlib>
-
 #include "common/VxError.h"
-#include "common/VxIniFile.h"
-#include "common/VxText.h"
-#include "platform/VxPlatform.h"
 
 namespace vx {
 
 std::string ReadSetting(const std::string& folder, const std::string& key, const char* envVar) {
-  if (envVar) {
-    const char* env = std::getenv(envVar);
-    if (env && *env) return env;
-  }
-  const std::string path = folder + kSettingsFileName;
-  if (!Platform().Stat(path).exists) return std::string();
-  return TVxIniFile::FromFile(path).ReadString(kSettingsSection, key, "");
+  return ReadSettingsValue(folder + kSettingsFileName, key, envVar);
 }
 
 std::string RequireSetting(const std::string& folder, const std::string& key, const char* envVar) {

@@ -1,14 +1,14 @@
 // Secrets and settings of the update program: read from the settings file
-// beside the program (section [Settings]) and overridable by environment
+// beside the program (common/VxSettings.h) and overridable by environment
 // variables. Nothing here is ever logged or shown; messages name the setting,
 // never its value.
 #pragma once
 #include <string>
 
+#include "common/VxSettings.h"
+
 namespace vx {
 
-inline constexpr const char* kSettingsFileName = "brevant-settings.ini";
-inline constexpr const char* kSettingsSection = "Settings";
 inline constexpr const char* kPackPasswordKey = "PackPassword";
 inline constexpr const char* kPackPasswordEnv = "VX_PACK_PASSWORD";
 

@@ -1,10 +1,10 @@
 // FTP and implicit FTPS download of update packs, with resume and cancel.
 #include "transfer/uVxFTPMaster.h"
 
+#include "common/VxCurl.h"
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "platform/VxPlatform.h"
-#include "transfer/uVxCurl.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 

@@ -3,9 +3,9 @@
 
 #include <climits>
 
+#include "common/VxCurl.h"
 #include "common/VxError.h"
 #include "common/VxText.h"
-#include "transfer/uVxCurl.h"
 #include "transfer/uVxTransferSettings.h"
 #include "transfer/uVxUpdateReply.h"
 #include "validator/uVxValidatorMaster.h"

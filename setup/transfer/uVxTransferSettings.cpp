@@ -1,26 +1,14 @@
 // Settings of the Internet transfers.
 #include "transfer/uVxTransferSettings.h"
 
-#include <cstdlib>
-
 #include "common/VxError.h"
-#include "common/VxIniFile.h"
+#include "common/VxSettings.h"
 #include "common/VxText.h"
-#include "platform/VxPlatform.h"
 
 namespace vx {
 
-namespace {
-constexpr const char* kSettingsFile = "brevant-settings.ini";
-constexpr const char* kSection = "Settings";
-}  // namespace
-
 std::string ReadTransferSetting(const std::string& folder, const char* key, const char* envVar) {
-  const char* env = std::getenv(envVar);
-  if (env && *env) return Trim(env);
-  const std::string path = folder + kSettingsFile;
-  if (!Platform().Stat(path).exists) return std::string();
-  return Trim(TVxIniFile::FromFile(path).ReadString(kSection, key, ""));
+  return Trim(ReadSettingsValue(folder + kSettingsFileName, key, envVar));
 }
 
 void SplitHostPort(const std::string& text, std::string& host, int& port) {

@@ -1,5 +1,5 @@
 // Settings of the Internet transfers, read from the settings file beside the
-// program (section [Settings]) with environment overrides: the update site's
+// program (common/VxSettings.h) with environment overrides: the update site's
 // host and the proxy.
 #pragma once
 #include <string>
@@ -12,8 +12,8 @@ inline constexpr const char* kProxyKey = "Proxy";  // proxy URL; none when empty
 inline constexpr const char* kProxyEnv = "VX_PROXY";
 
 // The environment variable when set and not empty, else the key of section
-// [Settings] of folder + "brevant-settings.ini" (trimmed); empty when neither
-// gives a value.
+// [Settings] of folder + kSettingsFileName; trimmed either way; empty when
+// neither gives a value.
 std::string ReadTransferSetting(const std::string& folder, const char* key, const char* envVar);
 
 // Splits "host[:port]" ("[v6]:port" for IPv6). Raises EVxError with a clear

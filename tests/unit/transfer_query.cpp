@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "common/VxCurl.h"
 #include "common/VxError.h"
 #include "support/VxSandbox.h"
-#include "transfer/uVxCurl.h"
 #include "transfer/uVxTransferSettings.h"
 #include "transfer/uVxUpdateQuery.h"
 

@@ -1,4 +1,4 @@
-// Small RAII layer over libcurl for the update program's transfers: one easy
+// Small RAII layer over libcurl for the transfers of both deliverables: one easy
 // handle with the options every transfer shares (certificate checks with an
 // optional extra authority, no environment proxy, time-outs), a progress hook
 // that can abort at once, and URL building that never lets outside text change

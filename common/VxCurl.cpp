@@ -1,5 +1,5 @@
-// RAII layer over libcurl shared by the update-site queries and the FTP download.
-#include "transfer/uVxCurl.h"
+// RAII layer over libcurl shared by every transfer (update-site queries, FTP download).
+#include "common/VxCurl.h"
 
 #include <cctype>
 #include <cstdlib>

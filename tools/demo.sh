@@ -2,13 +2,26 @@
 # Demo of the update program on a console: an installed sample program at
 # version 05.10 with setup-cli beside it, two update packs 05.11 and 05.12
 # made with the pack builder in a separate folder, and one update run from
-# that folder. Prints the run, the version file and what changed.
+# that folder. Prints the run, the version file and what changed. Then a
+# second copy of the same installation is updated through a local update site
+# (HTTPS) and FTP server (implicit FTPS), both trusted through a test
+# certificate authority made in the scratch folder.
 # Usage: tools/demo.sh <build dir>
 set -euo pipefail
 TOOLS=$(cd "$(dirname "$0")" && pwd)
 BUILD=$(cd "${1:?usage: demo.sh <build dir>}" && pwd)
 DEMO=$(mktemp -d)
-trap 'rm -rf "$DEMO"' EXIT
+SERVER_PIDS=()
+stop_servers() { # closing a server's input stops it; the pids are ours
+  exec 7>&- 8>&- 2>/dev/null || true
+  for pid in "${SERVER_PIDS[@]}"; do
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  SERVER_PIDS=()
+}
+trap 'stop_servers; rm -rf "$DEMO"' EXIT
 # Everything the updater could touch stays inside the scratch folder.
 for v in REGISTRY_DIR:registry SYSTEM_DIR:windows/system32 WINDOWS_DIR:windows \
          COMMON_APPDATA:common LOCAL_APPDATA:local TEMP_DIR:tmp AUTOSTART_DIR:autostart \
@@ -84,6 +97,7 @@ snapshot() { # "checksum path" of every file of the installation
   (cd "$APP" && find server client -type f | sort | while read -r f; do
     printf '%s %s\n' "$(md5sum < "$f" | cut -c1-8)" "$f"; done); }
 snapshot > "$DEMO/before.txt"
+cp -a "$APP" "$DEMO/nominas-internet"   # the same installation, for the Internet update
 
 # ---- the update -------------------------------------------------------------
 echo "=== Packs in $PACKS:"; ls "$PACKS"
@@ -94,10 +108,63 @@ status=0
   --source="$PACKS") || status=$?
 echo "(exit status $status)"
 
-echo; echo "=== Version file ($APP/server/version.txt):"; tr -d '\r' < "$APP/server/version.txt"
-echo; echo "=== What changed in the installation:"
-snapshot > "$DEMO/after.txt"
-join -1 2 -2 2 -a 1 -a 2 -e - -o 0,1.1,2.1 <(sort -k2 "$DEMO/before.txt") \
-  <(sort -k2 "$DEMO/after.txt") |
-  awk '$2 != $3 { print ($2 == "-" ? "added  " : $3 == "-" ? "removed" : "changed"), $1 }'
-echo; echo "(the run log is $(basename "$(ls "$APP"/setup-cli_*.log)") beside setup-cli)"
+show_result() { # what the update did to the installation in $APP
+  echo; echo "=== Version file ($APP/server/version.txt):"; tr -d '\r' < "$APP/server/version.txt"
+  echo; echo "=== What changed in the installation:"
+  snapshot > "$DEMO/after.txt"
+  join -1 2 -2 2 -a 1 -a 2 -e - -o 0,1.1,2.1 <(sort -k2 "$DEMO/before.txt") \
+    <(sort -k2 "$DEMO/after.txt") |
+    awk '$2 != $3 { print ($2 == "-" ? "added  " : $3 == "-" ? "removed" : "changed"), $1 }'
+  echo; echo "(the run log is $(basename "$(ls "$APP"/setup-cli_*.log)") beside setup-cli)"
+}
+show_result
+
+# ---- the same update through the Internet -----------------------------------
+echo; echo "=== Update of a second copy of Nóminas 05.10 through the update site"
+"$TOOLS/make_test_ca.sh" "$DEMO/ca"
+FTPROOT=$DEMO/ftp-root
+mkdir -p "$FTPROOT/paquetes" "$DEMO/ftp" "$DEMO/site"
+cp "$PACKS"/*.zip "$FTPROOT/paquetes/"
+
+start_server() { # start_server <fd> <name> <command...>: sets PORT from "READY port=N"
+  local fd=$1 name=$2; shift 2
+  mkfifo "$DEMO/$name.in"
+  "$@" < "$DEMO/$name.in" > "$DEMO/$name.out" 2> "$DEMO/$name.err" &
+  SERVER_PIDS+=($!)
+  eval "exec $fd>\"\$DEMO/\$name.in\""   # held open: the server runs until it closes
+  for _ in $(seq 100); do grep -q '^READY' "$DEMO/$name.out" && break; sleep 0.1; done
+  PORT=$(grep -o 'port=[0-9]*' "$DEMO/$name.out" | cut -d= -f2) ||
+    { echo "$name did not start:" >&2; cat "$DEMO/$name.err" >&2; exit 1; }
+}
+FTP_PASSWORD=Demo-Ftp-Pass-0001   # demo account of the local FTP server
+start_server 7 ftp python3 "$TOOLS/ftp_server.py" --dir "$DEMO/ftp" --root "$FTPROOT" \
+  --user nominas --password "$FTP_PASSWORD" --tls "$DEMO/ca/server.pem" "$DEMO/ca/server.key"
+FTP_PORT=$PORT
+record() { # the site's answer for one version: FTPS server, account, pack path
+  printf '{"host": "localhost", "port": "%s", "user": "nominas", "password": "%s", "tls": "S", "path": "paquetes\\\\%s"}' \
+    "$FTP_PORT" "$FTP_PASSWORD" "$1"
+}
+cat > "$DEMO/site/table.json" <<JSON
+{"apps": {"NM": {"versions": {"05.11": $(record NM0511.zip), "05.12": $(record NM0512.zip)}}}}
+JSON
+start_server 8 site python3 "$TOOLS/update_site.py" --table "$DEMO/site/table.json" \
+  --log "$DEMO/site/requests.log" --tls "$DEMO/ca/server.pem" "$DEMO/ca/server.key"
+SITE_PORT=$PORT
+echo "update site https://localhost:$SITE_PORT (newest version 05.12), FTPS server port $FTP_PORT"
+
+APP=$DEMO/nominas-internet
+echo "\$ VX_UPDATE_HOST=localhost:$SITE_PORT VX_CA_FILE=ca.pem \\"
+echo "  setup-cli 05.10 client AB-12-34 server 05.10 \"[INTERNET]\""
+status=0
+(cd "$APP" && VX_UPDATE_HOST=localhost:$SITE_PORT VX_CA_FILE=$DEMO/ca/ca.pem \
+  ./setup-cli 05.10 "$APP/client" AB-12-34 "$APP/server" 05.10 "[INTERNET]") \
+  > "$DEMO/internet.out" || status=$?
+# The packs are applied exactly as above: only the search, the downloads and the end.
+sed -n '1,/^\[Extrayendo/p' "$DEMO/internet.out" | sed '$d'
+echo "  ... (05.11 and 05.12 applied as in the folder update) ..."
+sed -n '/^El programa de actualización ha terminado/,$p' "$DEMO/internet.out"
+echo "(exit status $status)"
+echo; echo "=== What the update site was asked:"
+sed -E 's/^GET ([^ ]*).*/  \1/' "$DEMO/site/requests.log"
+show_result
+stop_servers

@@ -10,6 +10,9 @@
 #include "common/VxText.h"
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
+#include "startup/uGlobals.h"
+#include "transfer/uVxFTPMaster.h"
+#include "transfer/uVxHTTPMaster.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
@@ -21,8 +24,9 @@ using V = TVxValidatorMaster;
 
 constexpr const char* kInternet = "[INTERNET]";
 constexpr const char* kAskUser = "[ASKUSER]";
-// Passes of one pack search in a row that ask nobody (the update site keeps
-// answering without a download): then the user is asked instead.
+// Passes of one pack search in a row that ask nobody: then the user is asked
+// instead. A site that answers without a download already hands the next pass
+// to the user; this bound only guards against a loop nobody foresaw.
 constexpr int kMaxUnaskedPasses = 20;
 
 std::string WithoutMarker(const std::string& text) {
@@ -31,11 +35,19 @@ std::string WithoutMarker(const std::string& text) {
 
 }  // namespace
 
-// ---- the Internet side: answered by the update site once it is wired in ----
+// ---- the Internet side: the update site and the FTP server it names ----
 
-int TVxProcessMaster::QueryNewVersion(TVxVersionNode*) { return -3; }
-int TVxProcessMaster::QueryPackLocation(TVxVersionNode*) { return -3; }
-bool TVxProcessMaster::DownloadPack(TVxVersionNode*, bool) { return false; }
+int TVxProcessMaster::QueryNewVersion(TVxVersionNode* node) {
+  return FHTTPMaster->GetVersion(node, UseSSL);
+}
+
+int TVxProcessMaster::QueryPackLocation(TVxVersionNode* node) {
+  return FHTTPMaster->GetVersion(node, UseSSL);
+}
+
+bool TVxProcessMaster::DownloadPack(TVxVersionNode* node, bool restart) {
+  return FFTPMaster->GetVersion(node, restart, false);
+}
 
 // ---- the question page and its answers ----
 
@@ -98,7 +110,8 @@ void TVxProcessMaster::ParseFilePathResponse(const std::string& path, std::strin
 
 void TVxProcessMaster::CheckFindCollaborators() const {
   if (!FValidatorMaster) Raise("ValidatorMaster no disponible.");
-  // The HTTP and FTP masters are checked here once the Internet side is wired in.
+  if (!FHTTPMaster) Raise("HTTPMaster no disponible.");
+  if (!FFTPMaster) Raise("FTPMaster no disponible.");
   if (!FVersionMaster) Raise("VersionMaster no disponible.");
   if (!FFileMaster) Raise("FileMaster no disponible.");
   if (!FSetupForm) Raise("SetupForm no disponible.");
@@ -141,6 +154,8 @@ void TVxProcessMaster::SearchNewVersions() {
       const int result = QueryNewVersion(node.get());
       if (result == 1 && isNew(*node)) {
         FVersionMaster->AddVersionNode(node.release());
+        // The site answered: the packs of the chain are asked of it too.
+        SetVariable("Connection", kInternet);
       } else if (result == 1) {
         SetVariable("LastText", "No se han econtrado versiones nuevas.");
       } else if (result == -3) {
@@ -181,6 +196,9 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
       node->PackFileName = FValidatorMaster->GetPackFileName(node->Version);
 
     if (node->HasFtpInfo()) {
+      // A download lands in a real folder: a copy marker left by a folder
+      // answer is no part of a path.
+      node->PackFolder = WithoutMarker(node->PackFolder);
       if (Trim(node->PackFolder).empty()) node->PackFolder = Var("updatepath");
       if (DownloadPack(node, freshDownload)) {
         found = Trim(node->PackFolder + node->PackFileName);
@@ -225,7 +243,11 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
           }
         } else {
           repeat = true;
-          SetVariable("Connection", QueryPackLocation(node) == -3 ? kAskUser : kInternet);
+          // Only an answer that names a download keeps the search on the
+          // site; "no such version" or a reply without FTP data would be
+          // asked again on every pass, so the user is asked instead.
+          const bool located = QueryPackLocation(node) == 1 && node->HasFtpInfo();
+          SetVariable("Connection", located ? kInternet : kAskUser);
         }
       }
       if (found.empty()) break;

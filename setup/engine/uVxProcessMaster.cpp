@@ -7,6 +7,8 @@
 #include "common/VxText.h"
 #include "engine/uVxCommandLine.h"
 #include "files/uVxFileMaster.h"
+#include "transfer/uVxFTPMaster.h"
+#include "transfer/uVxHTTPMaster.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
@@ -22,6 +24,8 @@ TVxProcessMaster::TVxProcessMaster()
   FValidatorMaster = std::make_unique<TVxValidatorMaster>();
   FFileMaster = std::make_unique<TVxFileMaster>();
   FVersionMaster = std::make_unique<TVxVersionMaster>();
+  FHTTPMaster = std::make_unique<TVxHTTPMaster>();
+  FFTPMaster = std::make_unique<TVxFTPMaster>();
   WireMasters();
 }
 
@@ -35,6 +39,8 @@ void TVxProcessMaster::WireMasters() {
     FFileMaster->SetProcessComm(this);
   }
   if (FVersionMaster) FVersionMaster->SetMyValidatorMaster(FValidatorMaster.get());
+  if (FHTTPMaster) FHTTPMaster->SetMasters(this, FValidatorMaster.get(), FMyApplication);
+  if (FFTPMaster) FFTPMaster->SetMasters(this, FValidatorMaster.get(), FMyApplication);
 }
 
 void TVxProcessMaster::RefuseWhileRunning(const char* setter, const std::string& message) const {
@@ -63,12 +69,26 @@ void TVxProcessMaster::SetVersionMaster(std::unique_ptr<TVxVersionMaster> versio
   FVersionMaster = std::move(versionMaster);
 }
 
+void TVxProcessMaster::SetHTTPMaster(std::unique_ptr<TVxHTTPMaster> httpMaster) {
+  RefuseWhileRunning("SetHTTPMaster",
+                     "No se puede redefinir HTTPMaster porque el proceso ya se ha iniciado.");
+  FHTTPMaster = std::move(httpMaster);
+}
+
+void TVxProcessMaster::SetFTPMaster(std::unique_ptr<TVxFTPMaster> ftpMaster) {
+  RefuseWhileRunning("SetFTPMaster",
+                     "No se puede redefinir FTPMaster porque el proceso ya se ha iniciado.");
+  FFTPMaster = std::move(ftpMaster);
+}
+
 void TVxProcessMaster::SetMyApplication(IVxApplication* app) {
   RefuseWhileRunning(
       "SetMyApplication",
       "No se puede redefinir Application en este momento, porque el proceso ya se ha iniciado.");
   FMyApplication = app;
   if (FFileMaster) FFileMaster->SetMyApplication(app);
+  if (FHTTPMaster) FHTTPMaster->SetMyApplication(app);
+  if (FFTPMaster) FFTPMaster->SetMyApplication(app);
 }
 
 void TVxProcessMaster::SetSetupFormComm(TSetupFormCommInterface* form) {

@@ -1,6 +1,7 @@
-// The engine of the normal working mode: owns the validator, file and version
-// masters, offers TProcessMasterCommInterface to the window and the masters,
-// runs one update session, decides its result, cleans up and saves the run log.
+// The engine of the normal working mode: owns the validator, file, version,
+// HTTP and FTP masters, offers TProcessMasterCommInterface to the window and
+// the masters, runs one update session, decides its result, cleans up and
+// saves the run log.
 #pragma once
 #include <functional>
 #include <memory>
@@ -19,6 +20,8 @@ class TVxValidatorMaster;
 class TVxFileMaster;
 class TVxVersionMaster;
 class TVxVersionNode;
+class TVxHTTPMaster;
+class TVxFTPMaster;
 
 class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptContext {
  public:
@@ -32,10 +35,15 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   void SetValidatorMaster(std::unique_ptr<TVxValidatorMaster> validator);
   void SetFileMaster(std::unique_ptr<TVxFileMaster> fileMaster);
   void SetVersionMaster(std::unique_ptr<TVxVersionMaster> versionMaster);
+  // The update site's client and the pack download (stored as given, not rewired).
+  void SetHTTPMaster(std::unique_ptr<TVxHTTPMaster> httpMaster);
+  void SetFTPMaster(std::unique_ptr<TVxFTPMaster> ftpMaster);
   void SetMyApplication(IVxApplication* app);
   TVxValidatorMaster* ValidatorMaster() const { return FValidatorMaster.get(); }
   TVxFileMaster* FileMaster() const { return FFileMaster.get(); }
   TVxVersionMaster* VersionMaster() const { return FVersionMaster.get(); }
+  TVxHTTPMaster* HTTPMaster() const { return FHTTPMaster.get(); }
+  TVxFTPMaster* FTPMaster() const { return FFTPMaster.get(); }
   IVxApplication* MyApplication() const { return FMyApplication; }
   TSetupFormCommInterface* SetupForm() const { return FSetupForm; }
   // Opens the variable list window (set by the wizard; none on a console).
@@ -128,7 +136,7 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   void Log(const char* code, const std::string& text);
   void Warn(const std::string& text);
 
-  // ---- the Internet side of the pack search ----
+  // ---- the Internet side of the pack search (the HTTP and FTP masters) ----
   // Asks the update site for a version newer than the installed one (fills
   // node): 1 found, -1 none, -2 cancelled, -3 no answer (the user is asked).
   virtual int QueryNewVersion(TVxVersionNode* node);
@@ -168,7 +176,8 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   std::unique_ptr<TVxFileMaster> FFileMaster;
   std::unique_ptr<TVxVersionMaster> FVersionMaster;
   std::unique_ptr<TVxValidatorMaster> FValidatorMaster;
-  // The HTTP and FTP masters join here with the Internet transfer.
+  std::unique_ptr<TVxHTTPMaster> FHTTPMaster;
+  std::unique_ptr<TVxFTPMaster> FFTPMaster;
   IVxApplication* FMyApplication = nullptr;
   std::function<void(TVxValidatorMaster&)> FVariableListViewer;
   // Runs scripts forward and the journal back, for every pack of the run.

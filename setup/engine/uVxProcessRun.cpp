@@ -32,7 +32,8 @@ void TVxProcessMaster::CheckCollaborators() const {
   if (!FVersionMaster) Raise("VersionMaster no disponible.");
   if (!FValidatorMaster) Raise("ValidatorMaster no disponible.");
   if (!FMyApplication) Raise("MyApplication no disponible.");
-  // The HTTP and FTP masters are checked here once the Internet transfer exists.
+  if (!FHTTPMaster) Raise("HTTPMaster no disponible.");
+  if (!FFTPMaster) Raise("FTPMaster no disponible.");
   if (!FSetupForm) Raise("SetupForm no disponible.");
 }
 

@@ -48,9 +48,12 @@ class TestEngine : public vx::TVxProcessMaster {
   std::function<void(TestEngine&)> onUpdatePack;      // none: the engine's own
   std::function<bool(TestEngine&, vx::TVxVersionNode*)> onExtract;
   // The update site's answer to the search for newer versions; by default it
-  // knows nothing newer. None: the engine's own (no answer yet).
+  // knows nothing newer. None: the engine's own (the HTTP master).
   std::function<int(TestEngine&, vx::TVxVersionNode*)> onQueryNew =
       [](TestEngine&, vx::TVxVersionNode*) { return -1; };
+  // The update site's answer to where one version's pack lies. None: the
+  // engine's own (the HTTP master).
+  std::function<int(TestEngine&, vx::TVxVersionNode*)> onQueryLocation;
   std::vector<std::string> findCalls;
 
   void FindPack(bool searchNew) override {
@@ -71,6 +74,10 @@ class TestEngine : public vx::TVxProcessMaster {
   }
   int QueryNewVersion(vx::TVxVersionNode* node) override {
     return onQueryNew ? onQueryNew(*this, node) : TVxProcessMaster::QueryNewVersion(node);
+  }
+  int QueryPackLocation(vx::TVxVersionNode* node) override {
+    return onQueryLocation ? onQueryLocation(*this, node)
+                           : TVxProcessMaster::QueryPackLocation(node);
   }
 
   void Fail(const std::string& text) {

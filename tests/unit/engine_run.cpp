@@ -6,6 +6,8 @@
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "engine_fixture.h"
+#include "transfer/uVxFTPMaster.h"
+#include "transfer/uVxHTTPMaster.h"
 
 using namespace vx;
 using namespace vxtest;
@@ -267,14 +269,44 @@ std::string RunError(TestEngine& engine) {
 }
 
 TEST(EngineRunTest, MissingCollaboratorsEndTheRunInOrder) {
+  // Each step removes one more collaborator, which the run names first.
   EngineRun run;
-  run.engine.SetSetupFormComm(nullptr);
-  EXPECT_EQ(RunError(run.engine), "RunProcess: StartProcess: SetupForm no disponible.");
-  EXPECT_NE(run.Log().find("EXC>StartProcess: SetupForm no disponible."), std::string::npos);
-  run.engine.SetMyApplication(nullptr);
-  EXPECT_EQ(RunError(run.engine), "RunProcess: StartProcess: MyApplication no disponible.");
-  run.engine.SetFileMaster(nullptr);
-  EXPECT_EQ(RunError(run.engine), "RunProcess: StartProcess: FileMaster no disponible.");
+  const std::vector<std::pair<std::function<void()>, std::string>> steps = {
+      {[&] { run.engine.SetSetupFormComm(nullptr); }, "SetupForm"},
+      {[&] { run.engine.SetFTPMaster(nullptr); }, "FTPMaster"},
+      {[&] { run.engine.SetHTTPMaster(nullptr); }, "HTTPMaster"},
+      {[&] { run.engine.SetMyApplication(nullptr); }, "MyApplication"},
+      {[&] { run.engine.SetFileMaster(nullptr); }, "FileMaster"},
+  };
+  for (const auto& [remove, name] : steps) {
+    remove();
+    EXPECT_EQ(RunError(run.engine), "RunProcess: StartProcess: " + name + " no disponible.");
+    EXPECT_NE(run.Log().find("EXC>StartProcess: " + name + " no disponible."), std::string::npos)
+        << name;
+  }
+}
+
+TEST(EngineRunTest, FindPackChecksItsCollaboratorsInItsOwnOrder) {
+  // The pack search names the Internet masters before the catalogue and the
+  // file master, unlike the run.
+  const std::vector<std::pair<std::function<void(TestEngine&)>, std::string>> steps = {
+      {[](TestEngine& e) { e.SetMyApplication(nullptr); }, "MyApplication"},
+      {[](TestEngine& e) { e.SetSetupFormComm(nullptr); }, "SetupForm"},
+      {[](TestEngine& e) { e.SetFileMaster(nullptr); }, "FileMaster"},
+      {[](TestEngine& e) { e.SetVersionMaster(nullptr); }, "VersionMaster"},
+      {[](TestEngine& e) { e.SetFTPMaster(nullptr); }, "FTPMaster"},
+      {[](TestEngine& e) { e.SetHTTPMaster(nullptr); }, "HTTPMaster"},
+  };
+  EngineRun run;
+  for (const auto& [remove, name] : steps) {
+    remove(run.engine);
+    try {
+      run.engine.FindPack(true);
+      ADD_FAILURE() << name << " was not missed";
+    } catch (const EVxError& e) {
+      EXPECT_EQ(std::string(e.what()), "FindPack: " + name + " no disponible.");
+    }
+  }
 }
 
 TEST(EngineRunTest, NothingCanBeReplacedWhileRunning) {
@@ -284,7 +316,8 @@ TEST(EngineRunTest, NothingCanBeReplacedWhileRunning) {
     e.SetVariable("LastText", "");
     const std::vector<std::function<void()>> setters = {
         [&] { e.SetValidatorMaster(nullptr); }, [&] { e.SetFileMaster(nullptr); },
-        [&] { e.SetVersionMaster(nullptr); },   [&] { e.SetMyApplication(nullptr); },
+        [&] { e.SetVersionMaster(nullptr); },   [&] { e.SetHTTPMaster(nullptr); },
+        [&] { e.SetFTPMaster(nullptr); },       [&] { e.SetMyApplication(nullptr); },
         [&] { e.SetSetupFormComm(nullptr); },   [&] { e.RunProcess(); },
     };
     for (const auto& set : setters) {
@@ -305,6 +338,8 @@ TEST(EngineRunTest, NothingCanBeReplacedWhileRunning) {
           "SetFileMaster: No se puede redefinir FileMaster porque el proceso ya se ha iniciado.",
           "SetVersionMaster: No se puede redefinir VersionMaster porque el proceso ya se ha "
           "iniciado.",
+          "SetHTTPMaster: No se puede redefinir HTTPMaster porque el proceso ya se ha iniciado.",
+          "SetFTPMaster: No se puede redefinir FTPMaster porque el proceso ya se ha iniciado.",
           "SetMyApplication: No se puede redefinir Application en este momento, porque el proceso "
           "ya se ha iniciado.",
           "SetSetupFormComm: No se puede redefinir Formulario de Operación en este momento, el "

@@ -5,30 +5,19 @@
 // trusts. Whatever fails, the program stays as it was.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <filesystem>
-
+#include "cli_install_kit.h"
 #include "common/VxText.h"
 #include "integration/engine_internet_kit.h"
-#include "integration/files_extract_kit.h"
 #include "platform/VxPlatform.h"
 
 using namespace vxtest;
-namespace fs = std::filesystem;
 
 namespace {
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new TransferLabEnvironment);
 
 const char* const kPassword = "E2e-Internet-Pass-03";
-
-// A program code of this test process, so that parallel tests never share the mutex.
-std::string TestAppCode() {
-  const char* chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  const unsigned pid = static_cast<unsigned>(getpid());
-  return std::string{chars[pid % 26], chars[(pid / 26) % 26]};
-}
 
 std::string NextFtpFolder() {
   static int runs = 0;
@@ -44,49 +33,24 @@ struct Transport {
 
 // An installed program at 05.10 with setup-cli beside it, whose update site
 // says the newest version is 05.12 (requiring 05.11), both on the FTP server.
-struct CliInternet {
-  std::string root = MakeTempDir("cliinternet");
-  std::string server = root + "server/";
-  std::string client = root + "client/";
-  std::string code = TestAppCode();
-  std::string exe = root + "setup-cli";
+struct CliInternet : CliInstalled {
   std::string ftpFolder = NextFtpFolder();
   Transport transport;
   int ftpPort = 0;
   int sitePort = 0;
 
-  explicit CliInternet(Transport t) : transport(t) {
-    WriteFile(server + "prog", "programa 05.10");
-    WriteFile(server + "prog.lock", "");
-    WriteFile(server + "version.txt", "05.10\r\n");
-    WriteFile(client + "puesto.cfg", "puesto 05.10");
-    WriteFile(root + "brevant-settings.ini",
-              std::string("[Settings]\nPackPassword=") + kPassword + "\n");
-    WriteFile(root + "setup-cli.ini",
-              "[Info]\nvdfkey=@EMPTY@\nexefile=<ServerDir>prog\nappcode=" + code +
-                  "\nappnom=Nóminas\nverfile=<ServerDir>version.txt\nappemp=Brevant\n"
-                  "updatepath=<ServerDir>Update\\UpdatePacks\nsemfile=<ServerDir>prog.lock\n"
-                  "updateundopath=<ClientDir>UpdateUndo\nusessl=" +
-                  (t.https ? "1" : "0") + "\n");
-    fs::copy_file(BinPath("setup-cli"), exe);
+  explicit CliInternet(Transport t)
+      : CliInstalled("cliinternet", kPassword,
+                     std::string("usessl=") + (t.https ? "1" : "0") + "\n"),
+        transport(t) {
     ftpPort = TransferLab::Get().Ftp(t.ftps ? "server" : "");
-  }
-  std::string PackName(const std::string& version) const {
-    return code + vx::ReplaceAll(version, ".", "") + ".zip";
   }
   std::string FtpFile(const std::string& version) const {
     return TransferLab::Get().FtpRoot() + ftpFolder + PackName(version);
   }
   // Builds a pack with the pack builder and puts it on the FTP server.
   void ServePack(const std::string& version, const std::string& required) {
-    const TPackFiles files = {
-        {"Info.ini",
-         InfoIni(version, required,
-                 {"Copy(ServerOnly)=\"<UpdateTempPath>Server\\*\" \"<ServerDir>\" <RECURSIVE>",
-                  "Copy=\"<UpdateTempPath>Client\\*\" \"<ClientDir>\" <RECURSIVE>", "ModVer="})},
-        {"Server/prog", "programa " + version},
-        {"Client/puesto.cfg", "puesto " + version}};
-    MakePack(FtpFile(version), files, kPassword, TPackMaker::PackBuilder);
+    MakePack(FtpFile(version), PackFiles(version, required), kPassword, TPackMaker::PackBuilder);
   }
   // The site, answering the warranty code as behaviour says ("" normally).
   void StartSite(const std::string& behaviour = "") {
@@ -100,25 +64,14 @@ struct CliInternet {
                   behaviours),
         transport.https ? "server" : "");
   }
-  RunResult Run(const std::string& connection, std::vector<std::string> options) const {
-    std::vector<std::string> args = {"05.10", client, "AB-12-34", server, "05.10", connection};
-    args.insert(args.end(), options.begin(), options.end());
+  RunResult Run(const std::string& connection, const std::vector<std::string>& options) const {
     std::map<std::string, std::string> env = {
         {"VX_UPDATE_HOST",
          (transport.https ? "localhost:" : "127.0.0.1:") + std::to_string(sitePort)}};
     if (transport.trusted) env["VX_CA_FILE"] = TransferLab::Get().CaDir() + "ca.pem";
-    return RunProgram(exe, args, env);
+    return RunProgram(exe, Args(connection, options), env);
   }
 };
-
-std::string LastLine(const std::string& out) {
-  const auto lines = vx::SplitLines(out);
-  return lines.empty() ? "" : lines.back();
-}
-
-const std::string kUpdated =
-    "El programa de actualización ha terminado de actualizar el programa.\n\n"
-    "El programa Nóminas se ha actualizado de la versión 05.10, a la versión 05.12.\n";
 
 TEST(CliInternetTest, TheWholeChainIsDownloadedAndApplied) {
   unsetenv("VX_CA_FILE");
@@ -143,9 +96,7 @@ TEST(CliInternetTest, TheWholeChainIsDownloadedAndApplied) {
     inst.ServePack("05.12", "05.11");
     inst.StartSite();
     const RunResult r = inst.Run(c.connection, c.options);
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_EQ(LastLine(r.out), "Result: 4");
-    EXPECT_NE(r.out.find(kUpdated), std::string::npos) << r.out;
+    EXPECT_TRUE(Ended(r, 0, "Result: 4", kCliUpdated));
     EXPECT_EQ(ReadFile(inst.server + "version.txt"), "05.12\r\n15/01/2025\r\n");
     EXPECT_EQ(ReadFile(inst.server + "prog"), "programa 05.12");
     EXPECT_EQ(ReadFile(inst.client + "puesto.cfg"), "puesto 05.12");

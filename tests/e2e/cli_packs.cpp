@@ -3,75 +3,30 @@
 // the copy box; a wrong pack password and a running program end with the
 // system's messages and leave the program as it was.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-
+#include "cli_install_kit.h"
 #include "common/VxText.h"
-#include "integration/files_extract_kit.h"
 #include "platform/VxPlatform.h"
 
 using namespace vxtest;
-namespace fs = std::filesystem;
 
 namespace {
 
 const char* const kPassword = "E2e-Pack-Pass-000002";
 
-// A program code of this test process, so that parallel tests never share the mutex.
-std::string TestAppCode() {
-  const char* chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  const unsigned pid = static_cast<unsigned>(getpid());
-  return std::string{chars[pid % 26], chars[(pid / 26) % 26]};
-}
-
-struct CliPacks {
-  std::string root = MakeTempDir("clipacks");
-  std::string server = root + "server/";
-  std::string client = root + "client/";
+// An installed program at 05.10 and a folder of packs for it.
+struct CliPacks : CliInstalled {
   std::string packs = MakeTempDir("paquetes");
-  std::string code = TestAppCode();
-  std::string exe = root + "setup-cli";
 
-  CliPacks() {
-    WriteFile(server + "prog", "programa 05.10");
-    WriteFile(server + "prog.lock", "");
-    WriteFile(server + "version.txt", "05.10\r\n");
-    WriteFile(client + "puesto.cfg", "puesto 05.10");
-    WriteFile(root + "brevant-settings.ini",
-              std::string("[Settings]\nPackPassword=") + kPassword + "\n");
-    WriteFile(root + "setup-cli.ini",
-              "[Info]\nvdfkey=@EMPTY@\nexefile=<ServerDir>prog\nappcode=" + code +
-                  "\nappnom=Nóminas\nverfile=<ServerDir>version.txt\nappemp=Brevant\n"
-                  "updatepath=<ServerDir>Update\\UpdatePacks\nsemfile=<ServerDir>prog.lock\n"
-                  "updateundopath=<ClientDir>UpdateUndo\n");
-    fs::copy_file(BinPath("setup-cli"), exe);
-  }
-  std::string PackName(const std::string& version) const {
-    return code + vx::ReplaceAll(version, ".", "") + ".zip";
-  }
+  CliPacks() : CliInstalled("clipacks", kPassword) {}
   void Pack(const std::string& version, const std::string& required, const std::string& sub = "",
             TPackMaker maker = TPackMaker::PackBuilder, const std::string& password = kPassword) {
-    const TPackFiles files = {
-        {"Info.ini",
-         InfoIni(version, required,
-                 {"Copy(ServerOnly)=\"<UpdateTempPath>Server\\*\" \"<ServerDir>\" <RECURSIVE>",
-                  "Copy=\"<UpdateTempPath>Client\\*\" \"<ClientDir>\" <RECURSIVE>", "ModVer="})},
-        {"Server/prog", "programa " + version},
-        {"Client/puesto.cfg", "puesto " + version}};
-    MakePack(packs + sub + PackName(version), files, password, maker);
+    MakePack(packs + sub + PackName(version), PackFiles(version, required), password, maker);
   }
-  RunResult Run(std::vector<std::string> options) const {
-    std::vector<std::string> args = {"05.10", client, "AB-12-34", server, "05.10", "[LOCAL]"};
-    args.insert(args.end(), options.begin(), options.end());
-    return RunProgram(exe, args);
+  RunResult Run(const std::vector<std::string>& options) const {
+    return RunProgram(exe, Args("[LOCAL]", options));
   }
 };
-
-std::string LastLine(const std::string& out) {
-  const auto lines = vx::SplitLines(out);
-  return lines.empty() ? "" : lines.back();
-}
 
 TEST(CliPacksTest, UpdatesThroughAChainOfPacksInAFolder) {
   struct Case {
@@ -91,13 +46,7 @@ TEST(CliPacksTest, UpdatesThroughAChainOfPacksInAFolder) {
     inst.Pack("05.11", "05.10", c.sub511, c.maker);
     inst.Pack("05.12", "05.11", c.sub512, c.maker);
     const RunResult r = inst.Run({"--source=" + inst.packs, c.copy ? "--copy" : "--no-copy"});
-    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_EQ(LastLine(r.out), "Result: 4");
-    EXPECT_NE(r.out.find("El programa de actualización ha terminado de actualizar el programa.\n\n"
-                         "El programa Nóminas se ha actualizado de la versión 05.10, a la versión "
-                         "05.12.\n"),
-              std::string::npos)
-        << r.out;
+    EXPECT_TRUE(Ended(r, 0, "Result: 4", kCliUpdated));
     EXPECT_EQ(ReadFile(inst.server + "version.txt"), "05.12\r\n15/01/2025\r\n");
     EXPECT_EQ(ReadFile(inst.server + "prog"), "programa 05.12");
     EXPECT_EQ(ReadFile(inst.client + "puesto.cfg"), "puesto 05.12");
@@ -131,13 +80,10 @@ TEST(CliPacksTest, ARunningProgramIsNotUpdated) {
   auto running = vx::Platform().HoldProgramLock(inst.server + "prog.lock");
   ASSERT_TRUE(running);
   const RunResult r = inst.Run({"--source=" + inst.packs, "--no-copy"});
-  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
-  EXPECT_EQ(LastLine(r.out), "Result: -2");
-  EXPECT_NE(r.out.find("Se ha producido un error durante el proceso.\n\nLa actualización requiere "
-                       "bloquear el programa para todos los usuarios, si embargo no se pudo "
-                       "bloquear porque hay como mínimo un programa en ejecución.\n"),
-            std::string::npos)
-      << r.out;
+  EXPECT_TRUE(Ended(r, 2, "Result: -2",
+                    "Se ha producido un error durante el proceso.\n\nLa actualización requiere "
+                    "bloquear el programa para todos los usuarios, si embargo no se pudo "
+                    "bloquear porque hay como mínimo un programa en ejecución.\n"));
   EXPECT_EQ(ReadFile(inst.server + "prog"), "programa 05.10");
   EXPECT_EQ(ReadFile(inst.client + "puesto.cfg"), "puesto 05.10");
 }

@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "engine_internet_kit.h"
+#include "engine_pack_kit.h"
 #include "files_extract_kit.h"
 #include "startup/uGlobals.h"
-#include "unit/engine_fixture.h"
 
 using namespace vx;
 using namespace vxtest;
@@ -37,33 +37,19 @@ std::string NextFtpFolder() {
 
 // An installed program NM at 05.10 whose update site is the lab's, with its
 // packs on the lab's FTP server in a folder of this run.
-struct InternetRun : EngineRun {
-  std::string server = root + "server/";
-  std::string client = root + "client/";
+struct InternetRun : InstalledRun {
   int ftpPort = TransferLab::Get().Ftp();
   // The run's own folder on the FTP server.
   std::string ftpFolder = NextFtpFolder();
   int sitePort = 0;
 
-  InternetRun(const std::string& serverVer = "05.10") : EngineRun(serverVer, "05.10") {
-    engine.onQueryNew = nullptr;  // the real site answers
-    TVxValidatorMaster& v = *engine.ValidatorMaster();
-    v.SetVariable("CodGar", "W-1");
-    v.SetVariable("ServerDir", server);
-    v.SetVariable("ClientDir", client);
-    v.SetVariable("verfile", server + "version.txt");
-    v.SetVariable("semfile", server + "prog.lock");
-    v.SetVariable("updateundopath", client + "UpdateUndo/");
-    WriteFile(server + "prog", "programa 05.10");
-    WriteFile(server + "version.txt", "05.10\r\n");
-    WriteFile(server + "prog.lock", "");
-    WriteFile(client + "puesto.cfg", "puesto 05.10");
-    PackPassword = kPassword;
+  InternetRun(const std::string& serverVer = "05.10")
+      : InstalledRun(serverVer, "05.10", kPassword) {
+    engine.ValidatorMaster()->SetVariable("CodGar", "W-1");
     UseSSL = false;
     unsetenv("VX_CA_FILE");
   }
   ~InternetRun() {
-    PackPassword.clear();
     UseSSL = true;
     unsetenv("VX_UPDATE_HOST");
   }
@@ -88,11 +74,6 @@ struct InternetRun : EngineRun {
                    {"05.12", FtpRecord(ftpPort, false, dir + PackName("05.12"))}},
                   behaviours));
     setenv("VX_UPDATE_HOST", ("127.0.0.1:" + std::to_string(sitePort)).c_str(), 1);
-  }
-  int Questions() const {
-    int n = 0;
-    for (const auto& call : form.calls) n += call == "mode:2";
-    return n;
   }
 };
 

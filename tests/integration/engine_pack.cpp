@@ -13,8 +13,8 @@
 #include <map>
 
 #include "common/VxError.h"
+#include "engine_pack_kit.h"
 #include "files_extract_kit.h"
-#include "unit/engine_fixture.h"
 
 using namespace vx;
 using namespace vxtest;
@@ -41,30 +41,15 @@ TPackFiles PackFiles(const std::string& version, const std::string& required,
 }
 
 // An installed program at 05.10 and a folder of packs, driven by the engine.
-struct PackRun : EngineRun {
-  std::string server = root + "server/";
-  std::string client = root + "client/";
+struct PackRun : InstalledRun {
   std::string packs = MakeTempDir("paquetes");
 
   explicit PackRun(const std::string& serverVer = "05.10", const std::string& clientVer = "05.10")
-      : EngineRun(serverVer, clientVer) {
-    engine.onQueryNew = nullptr;  // no update site answers
-    TVxValidatorMaster& v = *engine.ValidatorMaster();
-    v.SetVariable("Connection", "[LOCAL]");
-    v.SetVariable("ServerDir", server);
-    v.SetVariable("ClientDir", client);
-    v.SetVariable("verfile", server + "version.txt");
-    v.SetVariable("semfile", server + "prog.lock");
-    v.SetVariable("updateundopath", client + "UpdateUndo/");
-    WriteFile(server + "prog", "programa 05.10");
-    WriteFile(server + "version.txt", "05.10\r\n");
-    WriteFile(server + "prog.lock", "");
+      : InstalledRun(serverVer, clientVer, kPassword) {
+    engine.ValidatorMaster()->SetVariable("Connection", "[LOCAL]");
     WriteFile(server + "informes/mensual.txt", "informe 05.10");
     WriteFile(server + "informes/viejo.txt", "informe viejo");
-    WriteFile(client + "puesto.cfg", "puesto 05.10");
-    PackPassword = kPassword;
   }
-  ~PackRun() { PackPassword.clear(); }
 
   void Pack(const std::string& relative, const TPackFiles& files,
             TPackMaker maker = TPackMaker::InfoZip) {
@@ -80,11 +65,6 @@ struct PackRun : EngineRun {
           files[path.substr(root.size())] = ReadFile(path);
       }
     return files;
-  }
-  int Questions() const {
-    int n = 0;
-    for (const auto& call : form.calls) n += call == "mode:2";
-    return n;
   }
   // Cancels as soon as the window shows a call that starts with prefix.
   void CancelAt(const std::string& prefix) {

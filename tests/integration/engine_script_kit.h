@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/VxError.h"
@@ -83,6 +84,10 @@ class TScriptBench : public vx::IVxScriptContext {
   bool IsSimpleMode() override { return simple; }
 
   std::string LastText() { return v.GetVariable("LastText", true); }
+  // Writes files below dir, in the order given (path -> content).
+  void Files(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [path, content] : files) WriteFile(dir + path, content);
+  }
   int Run(const std::string& line, const vx::TVxVersionNode* node = nullptr,
           bool undoMode = false) {
     return runner.DispatchScriptLine(line, node, undoMode);

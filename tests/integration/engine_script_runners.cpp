@@ -101,13 +101,13 @@ class ScriptCopy : public ::testing::TestWithParam<CopyCase> {};
 TEST_P(ScriptCopy, CopiesWithBackupAndJournal) {
   const CopyCase& c = GetParam();
   TScriptBench b;
-  WriteFile(b.dir + "src/a.txt", "A");
-  WriteFile(b.dir + "src/b.txt", "B");
-  WriteFile(b.dir + "src/c.log", "C");
-  WriteFile(b.dir + "src/my file.txt", "M");
-  WriteFile(b.dir + "src/sub/d.txt", "D");
-  WriteFile(b.dir + "src/sub/deep/e.txt", "E");
-  WriteFile(b.dir + "dst/a.txt", "oldA");
+  b.Files({{"src/a.txt", "A"},
+           {"src/b.txt", "B"},
+           {"src/c.log", "C"},
+           {"src/my file.txt", "M"},
+           {"src/sub/d.txt", "D"},
+           {"src/sub/deep/e.txt", "E"},
+           {"dst/a.txt", "oldA"}});
 
   EXPECT_EQ(b.Run(c.line), c.result) << b.LastText();
   for (const auto& [path, content] : c.files) EXPECT_EQ(ReadFile(b.dir + path), content) << path;
@@ -199,10 +199,10 @@ TEST(ScriptCopy, MissingSourceFolderCreatesTheDestination) {
 
 TEST(ScriptCopy, FailingSubfolderStopsTheCopy) {
   TScriptBench b;
-  WriteFile(b.dir + "src/a.txt", "A");
-  WriteFile(b.dir + "src/sub/d.txt", "D");
-  WriteFile(b.dir + "src/z.txt", "Z");
-  WriteFile(b.dir + "dst/sub", "a file where the folder should go");
+  b.Files({{"src/a.txt", "A"},
+           {"src/sub/d.txt", "D"},
+           {"src/z.txt", "Z"},
+           {"dst/sub", "a file where the folder should go"}});
   EXPECT_EQ(b.Run("COPY = <RECURSIVE> <dir>src/*.txt <dir>dst"), -2);
   EXPECT_EQ(b.LastText(), "No se puede crear la carpeta de destino.");
   EXPECT_EQ(ReadFile(b.dir + "dst/a.txt"), "A");
@@ -213,10 +213,10 @@ TEST(ScriptCopy, CheckVersionKeepsNewerTargets) {
   TScriptBench b;
   TVersionPlatform platform;
   vx::TVxPlatformScope scope(&platform);
-  WriteFile(b.dir + "src/low.bin", "new low");
-  WriteFile(b.dir + "src/high.bin", "new high");
-  WriteFile(b.dir + "dst/low.bin", "old low");
-  WriteFile(b.dir + "dst/high.bin", "old high");
+  b.Files({{"src/low.bin", "new low"},
+           {"src/high.bin", "new high"},
+           {"dst/low.bin", "old low"},
+           {"dst/high.bin", "old high"}});
   platform.versions[b.dir + "src/low.bin"] = "1.2.0.9";
   platform.versions[b.dir + "dst/low.bin"] = "1.2.1.0";
   platform.versions[b.dir + "src/high.bin"] = "1.3.0.0";
@@ -245,10 +245,7 @@ TEST(ScriptCopy, ShowsItsActionOnTheWindow) {
 
 TEST(ScriptDelete, MaskDeletesMatchingFilesWithBackups) {
   TScriptBench b;
-  WriteFile(b.dir + "app/a.tmp", "1");
-  WriteFile(b.dir + "app/b.TMP", "2");
-  WriteFile(b.dir + "app/keep.txt", "k");
-  WriteFile(b.dir + "app/sub/c.tmp", "3");
+  b.Files({{"app/a.tmp", "1"}, {"app/b.TMP", "2"}, {"app/keep.txt", "k"}, {"app/sub/c.tmp", "3"}});
   ASSERT_EQ(b.Run("DELETE = <dir>app/*.tmp"), 1) << b.LastText();
   EXPECT_FALSE(Exists(b.dir + "app/a.tmp"));
   EXPECT_FALSE(Exists(b.dir + "app/b.TMP"));
@@ -264,10 +261,7 @@ TEST(ScriptDelete, MaskDeletesMatchingFilesWithBackups) {
 
 TEST(ScriptDelete, RecursiveDeletesSubfoldersAndEmptiedFolders) {
   TScriptBench b;
-  WriteFile(b.dir + "app/a.tmp", "1");
-  WriteFile(b.dir + "app/keep.txt", "k");
-  WriteFile(b.dir + "app/sub/c.tmp", "3");
-  WriteFile(b.dir + "gone/x.dat", "x");
+  b.Files({{"app/a.tmp", "1"}, {"app/keep.txt", "k"}, {"app/sub/c.tmp", "3"}, {"gone/x.dat", "x"}});
   ASSERT_EQ(b.Run("DELETE = <RECURSIVE> <dir>app/*.tmp"), 1) << b.LastText();
   EXPECT_FALSE(Exists(b.dir + "app/sub"));
   EXPECT_TRUE(Exists(b.dir + "app/keep.txt"));

@@ -29,9 +29,7 @@ bool FolderIsEmpty(const std::string& folder) {
 
 TEST(ScriptUndo, FileReplacedTwiceEndsWithItsOriginalContent) {
   TScriptBench b;
-  WriteFile(b.dir + "app/f.txt", "original");
-  WriteFile(b.dir + "one/f.txt", "first");
-  WriteFile(b.dir + "two/f.txt", "second");
+  b.Files({{"app/f.txt", "original"}, {"one/f.txt", "first"}, {"two/f.txt", "second"}});
   RunForward(b, {"COPY = <dir>one/f.txt <dir>app", "COPY = <dir>two/f.txt <dir>app"});
   ASSERT_EQ(ReadFile(b.dir + "app/f.txt"), "second");
   b.v.SetVariable("LastText", "before the undo");
@@ -61,9 +59,7 @@ TEST(ScriptUndo, DeletedThenCopiedAnewIsRestored) {
 
 TEST(ScriptUndo, DeletedTreeIsRestored) {
   TScriptBench b;
-  WriteFile(b.dir + "app/a.tmp", "1");
-  WriteFile(b.dir + "app/sub/c.tmp", "3");
-  WriteFile(b.dir + "app/keep.txt", "k");
+  b.Files({{"app/a.tmp", "1"}, {"app/sub/c.tmp", "3"}, {"app/keep.txt", "k"}});
   RunForward(b, {"DELETE = <RECURSIVE> <dir>app/*.tmp"});
   ASSERT_FALSE(Exists(b.dir + "app/sub"));
 
@@ -75,10 +71,10 @@ TEST(ScriptUndo, DeletedTreeIsRestored) {
 
 TEST(ScriptUndo, NewFilesAndTheirEmptiedFoldersAreRemoved) {
   TScriptBench b;
-  WriteFile(b.dir + "src/new.txt", "n");
-  WriteFile(b.dir + "src/a.txt", "new a");
-  WriteFile(b.dir + "app/A.txt", "other file, other case");
-  WriteFile(b.dir + "app/old.txt", "o");
+  b.Files({{"src/new.txt", "n"},
+           {"src/a.txt", "new a"},
+           {"app/A.txt", "other file, other case"},
+           {"app/old.txt", "o"}});
   RunForward(b, {"COPY = <dir>src/*.txt <dir>app/added", "COPY = <dir>src/a.txt <dir>app"});
   ASSERT_TRUE(Exists(b.dir + "app/added/new.txt"));
 
@@ -103,9 +99,7 @@ TEST(ScriptUndo, EmptyJournalSucceedsAndEmptiesTheUndoFolder) {
 
 TEST(ScriptUndo, MissingBackupFailsAndKeepsTheJournal) {
   TScriptBench b;
-  WriteFile(b.dir + "app/f.txt", "original");
-  WriteFile(b.dir + "src/f.txt", "new");
-  WriteFile(b.dir + "src/g.txt", "g");
+  b.Files({{"app/f.txt", "original"}, {"src/f.txt", "new"}, {"src/g.txt", "g"}});
   RunForward(b, {"COPY = <dir>src/f.txt <dir>app", "COPY = <dir>src/g.txt <dir>app"});
   ASSERT_EQ(b.undo.Count(), 2);
   fs::remove(b.undoDir + "f.txt");

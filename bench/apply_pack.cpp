@@ -4,15 +4,20 @@
 // baseline is what a technician would do by hand in the same run: cp -a of the
 // installed tree to a backup folder, then cp -a of the new files over it.
 // Prints both times, the ratio (apply / cp) and the peak memory of the process.
-//   bench_apply_pack [scratch folder]   (default: a new folder under $TMPDIR or /tmp)
+//   bench_apply_pack [scratch folder] [folders]
+// (default: a new folder under $TMPDIR or /tmp, and 200 folders of 100 files;
+// a smaller count serves for profiling, e.g. under valgrind)
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -28,8 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 const char* const kPassword = "Bench-Pack.Clave_2024";
-constexpr int kFolders = 200;
-constexpr int kFilesPerFolder = 100;  // 20,000 files
+int folderCount = 200;
+constexpr int kFilesPerFolder = 100;  // 20,000 files by default
 
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -49,7 +54,7 @@ std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
 // A tree of small files (0.5 to 4 KiB) whose contents carry the version.
 void WriteTree(const std::string& root, const std::string& version) {
-  for (int f = 0; f < kFolders; ++f) {
+  for (int f = 0; f < folderCount; ++f) {
     const std::string folder = root + "modulo" + std::to_string(f) + "/";
     fs::create_directories(folder);
     for (int i = 0; i < kFilesPerFolder; ++i) {
@@ -60,6 +65,21 @@ void WriteTree(const std::string& root, const std::string& version) {
       for (size_t n = 0; n < size; n += line.size()) out << line;
     }
   }
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Files of the tree 'from' whose copy under 'to' is missing or differs.
+int CountDifferences(const std::string& from, const std::string& to) {
+  int wrong = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(from))
+    if (entry.is_regular_file() &&
+        Contents(entry.path()) != Contents(to + fs::relative(entry.path(), from).string()))
+      ++wrong;
+  return wrong;
 }
 
 // Neither a window nor messages: the engine talks to nobody.
@@ -95,7 +115,8 @@ class TSilentApp : public vx::IVxApplication {
 
 int main(int argc, char** argv) {
   std::string scratch;
-  if (argc > 1) {
+  if (argc > 2) folderCount = std::max(1, std::atoi(argv[2]));
+  if (argc > 1 && *argv[1]) {
     scratch = argv[1];
   } else {
     const char* tmp = getenv("TMPDIR");
@@ -110,7 +131,7 @@ int main(int argc, char** argv) {
   // The installed tree at 05.10 (twice: one for us, one for cp), the new files of 05.11.
   const std::string installed = scratch + "instalado/", byHand = scratch + "a-mano/";
   const std::string source = scratch + "fuente/", packs = scratch + "paquetes/";
-  std::printf("Preparing %d files...\n", kFolders * kFilesPerFolder);
+  std::printf("Preparing %d files...\n", folderCount * kFilesPerFolder);
   WriteTree(installed + "server/", "05.10");
   WriteTree(byHand + "server/", "05.10");
   WriteTree(source + "Server/", "05.11");
@@ -174,14 +195,22 @@ int main(int argc, char** argv) {
   }
   const double cp = Seconds(std::chrono::steady_clock::now() - cpStart);
 
+  // Not timed: the installation holds the new files and no backup is left.
+  const int wrong = CountDifferences(source + "Server/", installed + "server/");
+  const std::string undo = installed + "client/UpdateUndo/";
+  if (wrong != 0 || (fs::exists(undo) && !fs::is_empty(undo))) {
+    std::fprintf(stderr, "apply left %d files unlike the pack, or backups behind\n", wrong);
+    return 1;
+  }
+
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("apply (RunScript, %d files with backups): %.3f s\n", kFolders * kFilesPerFolder,
+  std::printf("apply (RunScript, %d files with backups): %.3f s\n", folderCount * kFilesPerFolder,
               ours);
   std::printf("cp -a to a backup + cp -a of the new files: %.3f s\n", cp);
   std::printf("ratio apply / cp: %.2f (goal: at most 1.30)\n", ours / cp);
   std::printf("peak memory: %.1f MiB (goal: under 64 MiB)\n", usage.ru_maxrss / 1024.0);
   vx::PackPassword.clear();
-  if (argc <= 1) fs::remove_all(scratch);
+  if (argc <= 1 || !*argv[1]) fs::remove_all(scratch);
   return 0;
 }

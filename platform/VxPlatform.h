@@ -21,6 +21,10 @@ struct FileAttrs {
   bool readOnly = false;  // no write permission for the owner
   uint32_t mode = 0;      // permission bits
   int64_t size = 0;
+  // Identity of the file (0 when unknown): two paths with the same non-zero
+  // device and inode are one file.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 // An open file. Read/Write return the bytes moved, or -1 on error; a Write
@@ -41,6 +45,13 @@ enum class OpenMode {
   Write,         // create or truncate, write only
   ReadWrite,     // existing file, read and write
   Append,        // create when missing, write at the end
+  // Create when missing, write only from the start; Close cuts what lies past
+  // the last byte written. Ends like Write, but an existing file is never
+  // emptied first (the file system need not push it to disk at Close).
+  Replace,
+  // Create a new file, write only; fails when the name exists (whatever it
+  // names, a symbolic link included).
+  CreateNew,
 };
 
 // ---- registry ------------------------------------------------------------

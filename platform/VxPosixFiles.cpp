@@ -17,7 +17,10 @@ namespace {
 
 class PosixFile : public IVxFile {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // cutFrom >= 0 (OpenMode::Replace): the size the file had when opened. What
+  // lies past the last byte written is old data; it is cut at Close, or as soon
+  // as a seek or a truncation could bring it back into the file's new contents.
+  explicit PosixFile(int fd, int64_t cutFrom = -1) : fd_(fd), cutFrom_(cutFrom) {}
   ~PosixFile() override { Close(); }
 
   int64_t Read(void* buf, int64_t n) override {
@@ -33,29 +36,46 @@ class PosixFile : public IVxFile {
   }
 
   int64_t Write(const void* buf, int64_t n) override {
+    if (fd_ < 0) return -1;
     int64_t done = 0;
-    while (fd_ >= 0 && done < n) {
+    bool failed = false;
+    while (done < n) {
       ssize_t put =
           ::write(fd_, static_cast<const char*>(buf) + done, static_cast<size_t>(n - done));
       if (put < 0 && errno == EINTR) continue;
-      if (put < 0) return done > 0 ? done : -1;
-      if (put == 0) break;
+      if (put <= 0) {
+        failed = put < 0;
+        break;
+      }
       done += put;
     }
-    return fd_ >= 0 ? done : -1;
+    position_ += done;
+    end_ = std::max(end_, position_);
+    return failed && done == 0 ? -1 : done;
   }
 
-  bool Seek(int64_t offset) override { return fd_ >= 0 && ::lseek(fd_, offset, SEEK_SET) >= 0; }
+  bool Seek(int64_t offset) override {
+    if (fd_ < 0 || (offset > end_ && !DropOldData()) || ::lseek(fd_, offset, SEEK_SET) < 0)
+      return false;
+    position_ = offset;
+    return true;
+  }
 
   int64_t Size() override {
+    if (fd_ >= 0 && cutFrom_ >= 0) return end_;
     struct stat st;
     return (fd_ >= 0 && ::fstat(fd_, &st) == 0) ? st.st_size : -1;
   }
 
-  bool Truncate(int64_t size) override { return fd_ >= 0 && ::ftruncate(fd_, size) == 0; }
+  bool Truncate(int64_t size) override {
+    if (fd_ < 0 || !DropOldData() || ::ftruncate(fd_, size) != 0) return false;
+    end_ = size;
+    return true;
+  }
 
   bool Close() override {
     if (fd_ < 0) return !failed_;
+    if (!DropOldData()) failed_ = true;
     int rc = ::close(fd_);
     fd_ = -1;
     if (rc != 0 && errno != EINTR) failed_ = true;
@@ -63,7 +83,18 @@ class PosixFile : public IVxFile {
   }
 
  private:
+  // Cuts the old data past the last byte written; from then on the file is
+  // just what was written, as with OpenMode::Write.
+  bool DropOldData() {
+    if (cutFrom_ > end_ && ::ftruncate(fd_, end_) != 0) return false;
+    cutFrom_ = -1;
+    return true;
+  }
+
   int fd_;
+  int64_t cutFrom_;
+  int64_t position_ = 0;  // where the next write goes (Replace never appends)
+  int64_t end_ = 0;       // one past the last byte written
   bool failed_ = false;
 };
 
@@ -78,6 +109,8 @@ FileAttrs VxPosixPlatform::Stat(const std::string& path) {
   a.mode = st.st_mode & 07777;
   a.readOnly = (st.st_mode & S_IWUSR) == 0;
   a.size = a.isDirectory ? 0 : st.st_size;
+  a.device = static_cast<uint64_t>(st.st_dev);
+  a.inode = static_cast<uint64_t>(st.st_ino);
   return a;
 }
 
@@ -121,20 +154,28 @@ std::unique_ptr<IVxFile> VxPosixPlatform::Open(const std::string& path, OpenMode
     case OpenMode::Append:
       flags |= O_WRONLY | O_CREAT | O_APPEND;
       break;
+    case OpenMode::Replace:
+      flags |= O_WRONLY | O_CREAT;
+      break;
+    case OpenMode::CreateNew:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
   }
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  // Only a read can open a folder (the other modes write and fail with
+  // EISDIR); a replaced file's old size tells Close what to cut.
+  struct stat st = {};
+  if ((mode == OpenMode::Read || mode == OpenMode::Replace) &&
+      (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<PosixFile>(fd);
+  return std::make_unique<PosixFile>(fd, mode == OpenMode::Replace ? int64_t{st.st_size} : -1);
 }
 
 bool VxPosixPlatform::DeleteFile(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  // unlink never removes a folder on Linux (EISDIR); a link is removed itself.
   return ::unlink(path.c_str()) == 0;
 }
 

@@ -34,6 +34,7 @@ void MakeTargetFolder(const std::string& destination, IVxUndoJournal* journal) {
   const std::string folder = TVxValidatorMaster::ExtractFilePath(destination);
   if (folder.empty()) return;
   const std::vector<std::string> missing = MissingFolders(folder);
+  if (missing.empty()) return;  // the folder is there already
   if (!TVxValidatorMaster::EnsureFolder(folder)) {
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
       if (TVxValidatorMaster::ExisteDirectorio(*it)) Platform().RemoveFolder(*it);
@@ -41,6 +42,16 @@ void MakeTargetFolder(const std::string& destination, IVxUndoJournal* journal) {
   }
   if (journal)
     for (const std::string& made : missing) journal->AddCreatedFolder(made);
+}
+
+// Whether two existing paths are one file (a copy would write the file it
+// reads): by their identity when the platform gives one, which also sees hard
+// links, otherwise by their long forms.
+bool SameFile(const std::string& a, const FileAttrs& aAttrs, const std::string& b,
+              const FileAttrs& bAttrs) {
+  if (aAttrs.inode != 0 && bAttrs.inode != 0)
+    return aAttrs.device == bAttrs.device && aAttrs.inode == bAttrs.inode;
+  return Platform().LongPath(a) == Platform().LongPath(b);
 }
 
 }  // namespace
@@ -68,6 +79,12 @@ void TVxFileMaster::ShowStatus(const std::string& text) {
 
 int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, bool quiet,
                              int64_t& total, int64_t& done, uint32_t mode, bool& targetOpened) {
+  return BlockCopy(from, to, quiet, total, done, mode, targetOpened, false);
+}
+
+int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, bool quiet,
+                             int64_t& total, int64_t& done, uint32_t mode, bool& targetOpened,
+                             bool newTarget) {
   targetOpened = false;
   if (comm_) comm_->WriteLog("Copiar: " + from + " a " + to);
   // Releasing a program's semaphore file before it is replaced belongs to the simple mode.
@@ -75,7 +92,10 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
   try {
     in = Platform().Open(from, OpenMode::Read);
     if (!in) return -1;
-    auto out = Platform().Open(to, OpenMode::Write);
+    // An existing target is written over in place and cut at Close: it ends as
+    // with a truncating open, without the flush some file systems give a file
+    // that was emptied.
+    auto out = Platform().Open(to, newTarget ? OpenMode::CreateNew : OpenMode::Replace);
     if (!out) {
       in->Close();
       return 0;
@@ -83,10 +103,12 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
     targetOpened = true;
     // Sized to the file (one block at most) and not zeroed: most files of a
     // pack are small, and clearing a whole block for each was most of the copy.
-    const int64_t block = std::clamp<int64_t>(in->Size(), 4096, kCopyBlockSize);
+    // One byte more than the file lets a small file's single read see its end.
+    const int64_t expected = in->Size();
+    const int64_t block = std::clamp<int64_t>(expected + 1, 4096, kCopyBlockSize);
     std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(block)]);
     lastPercent_ = -1;
-    int64_t n = 0;
+    int64_t n = 0, copied = 0;
     do {
       n = in->Read(buffer.get(), block);
       // A read error, or a write that moved fewer bytes than asked (full disk), fails the copy.
@@ -96,6 +118,7 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
         return 0;
       }
       done += n;
+      copied += n;
       const int percent = std::min(100, TVxValidatorMaster::Percent(total, done));
       if (comm_ && percent != lastPercent_) {
         lastPercent_ = percent;
@@ -110,7 +133,9 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
         out->Close();
         return -2;  // the partly written target stays; its journal line undoes it
       }
-    } while (n > 0);
+      // A read that fills less than the buffer has met the end of the file,
+      // once the file's size is reached; otherwise reading goes on to the end.
+    } while (n > 0 && (n == block || copied < expected));
     in->Close();
     if (!out->Close()) return 0;
     return Platform().SetMode(to, mode) ? 1 : 0;
@@ -125,12 +150,23 @@ int TVxFileMaster::MakeBackup(const std::string& file, uint32_t mode, bool resto
   const std::string undoFolder =
       TVxValidatorMaster::PonerBarra(validator.GetVariable("updateundopath"));
   if (undoFolder.empty() || !TVxValidatorMaster::EnsureFolder(undoFolder)) return -3;
-  const std::string backup = validator.GetUndoFileName(file);
-  if (backup.empty()) return -3;
-  bool opened = false;
-  const int copied = BlockCopy(file, backup, restore, total, done, mode, opened);
+  // Each backup is a new file: a name in use is never written over, nor
+  // followed when it is a link (to nowhere, too).
+  auto inUse = [&](const std::string& candidate) {
+    if (Platform().Stat(candidate).exists) return true;
+    const std::vector<std::string> names = Platform().ListFolder(undoFolder);
+    return std::find(names.begin(), names.end(), TVxValidatorMaster::ExtractFileName(candidate)) !=
+           names.end();
+  };
+  int copied = -3;
+  const std::string backup = validator.MakeUndoFile(file, [&](const std::string& candidate) {
+    bool opened = false;
+    copied = BlockCopy(file, candidate, restore, total, done, mode, opened, true);
+    if (copied == 1) return 1;
+    return copied == 0 && !opened && inUse(candidate) ? 0 : -1;
+  });
   if (copied == -2) return -2;
-  if (copied != 1) return -3;
+  if (backup.empty() || copied != 1) return -3;
   if (!restore) journal->Add("COPY", "\"" + backup + "\" \"" + file + "\"");
   if (IsRegistrable(file)) Unregister(file, false);
   return 1;
@@ -141,13 +177,14 @@ int TVxFileMaster::CopyResult(const std::string& source, const std::string& dest
                               IVxUndoJournal* journal, int64_t& total, int64_t& done,
                               TCopyOutcome& outcome) {
   outcome.result = 0;
-  const int64_t size = TVxValidatorMaster::GetFileSize(source, nullptr, false);
-  if (size < 0) return outcome.result = -1;
+  // The source is taken as it is named (never as a mask) and must be a file
+  // that can be opened for reading.
   const FileAttrs sourceAttrs = Platform().Stat(source);
-  if (sourceAttrs.isDirectory) return outcome.result = -1;
+  if (!sourceAttrs.exists || sourceAttrs.isDirectory || Platform().FileSize(source, false) < 0)
+    return outcome.result = -1;
   if (done == -1) {
     done = 0;
-    total = size;
+    total = sourceAttrs.size;
   }
   if (comm_) {
     comm_->ShowStatus(restore ? "Restaurando..." : "Copiando...");
@@ -181,8 +218,8 @@ int TVxFileMaster::CopyResult(const std::string& source, const std::string& dest
   }
 
   if (destination.empty() || skipped) return outcome.result = 1;
-  // A file copied onto itself would be truncated before it is read: it stays as it is.
-  if (target.exists && Platform().LongPath(source) == Platform().LongPath(destination))
+  // A file copied onto itself (another name of it included) stays as it is.
+  if (target.exists && SameFile(source, sourceAttrs, destination, target))
     return outcome.result = 1;
   // A read-only target is made writable only once it is saved (or, in restore
   // mode, so that the backup can be put back over it).

@@ -7,6 +7,7 @@
 #include "engine/uVxCommInterface.h"
 #include "files/uVxFileMaster.h"
 #include "files/uVxFileWalk.h"
+#include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {
@@ -28,24 +29,34 @@ int64_t TVxFileMaster::CountFiles(const std::string& pathWithMask, bool recursiv
   SplitPathMask(Trim(pathWithMask), folder, mask);
   if (folder.empty()) return 0;
   const std::string mirrorFolder = TVxValidatorMaster::PonerBarra(mirror);
-  auto bytes = [](const std::string& path) {
-    const int64_t size = TVxValidatorMaster::GetFileSize(path, nullptr, false);
-    return size > 0 ? size : 0;
+  // Sizes only guide the progress: one look at each entry, never a mask.
+  auto bytes = [](const FileAttrs& attrs) {
+    return attrs.exists && !attrs.isDirectory ? attrs.size : int64_t{0};
   };
   int64_t count = countFolders ? 1 : 0;
+  // Files are counted from one look at each entry; only a folder that holds
+  // folders is walked as ListEntries sees it (links to folders are not followed).
+  bool holdsFolders = false;
+  for (const std::string& name : Platform().ListFolder(folder)) {
+    const FileAttrs attrs = Platform().Stat(folder + name);
+    if (attrs.isDirectory) {
+      holdsFolders = true;
+    } else if (MatchesMask(name, mask)) {
+      if (!countBytes)
+        ++count;
+      else
+        count +=
+            bytes(attrs) + (mirrorFolder.empty() ? 0 : bytes(Platform().Stat(mirrorFolder + name)));
+    }
+  }
+  if (!holdsFolders) return count;
   for (const TVxFolderEntry& entry : ListEntries(folder)) {
     if (entry.isFolder && recursive) {
       count += CountFiles(folder + entry.name + "/" + mask, true,
                           mirrorFolder.empty() ? "" : mirrorFolder + entry.name + "/", countBytes,
                           countFolders);
-    } else if (entry.isFolder || entry.isFolderLink) {
-      if (countFolders && !countBytes) ++count;
-    } else if (MatchesMask(entry.name, mask)) {
-      if (!countBytes)
-        ++count;
-      else
-        count += bytes(folder + entry.name) +
-                 (mirrorFolder.empty() ? 0 : bytes(mirrorFolder + entry.name));
+    } else if ((entry.isFolder || entry.isFolderLink) && countFolders && !countBytes) {
+      ++count;
     }
   }
   return count;

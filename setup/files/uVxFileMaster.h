@@ -109,6 +109,9 @@ class TVxFileMaster {
   // targetOpened tells whether the target was opened for writing.
   int BlockCopy(const std::string& from, const std::string& to, bool quiet, int64_t& total,
                 int64_t& done, uint32_t mode, bool& targetOpened);
+  // The same; with newTarget, to must not exist yet (never written over).
+  int BlockCopy(const std::string& from, const std::string& to, bool quiet, int64_t& total,
+                int64_t& done, uint32_t mode, bool& targetOpened, bool newTarget);
   int MakeBackup(const std::string& file, uint32_t mode, bool restore, IVxUndoJournal* journal,
                  int64_t& total, int64_t& done);
   int CopyResult(const std::string& source, const std::string& destination, bool checkVersion,

@@ -3,6 +3,8 @@
 // Folder paths held in variables end with "/" (PonerBarra).
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <variant>
 #include <vector>
@@ -107,6 +109,13 @@ class TVxValidatorMaster {
   int Eliminar(const std::string& filePath) const;
   int EliminarDirectorio(const std::string& folderPath) const;
   std::string GetUndoFileName(const std::string& path) const;
+  // Makes the backup of path in the undo folder under the first free name of
+  // the same sequence: make(candidate) writes a new file of that name and
+  // answers 1 made, 0 the name is taken (nothing written), -1 failed. Returns
+  // the name made, "" when none. The next backup of the same name starts its
+  // search after the names this one found taken or made.
+  std::string MakeUndoFile(const std::string& path,
+                           const std::function<int(const std::string&)>& make) const;
   static bool EnsureFolder(const std::string& path);
   std::string SelectWorkFolder(const std::string& first, const std::string& second, void* owner,
                                const std::string& title) const;
@@ -126,6 +135,17 @@ class TVxValidatorMaster {
 
  private:
   int Find(const std::string& name) const;
+  // The search of GetUndoFileName and MakeUndoFile: take(candidate) answers
+  // 1 taken for this backup, 0 in use, -1 failed; remember keeps the result.
+  std::string SearchUndoName(const std::string& path,
+                             const std::function<int(const std::string&)>& take,
+                             bool remember) const;
+  // Forgets what the undo name search knows about backups under folder.
+  void ForgetUndoFiles(const std::string& folder) const;
+  // Per backup name in its undo folder: how many names of its sequence (name,
+  // name.0, name.1, ...) are known to exist, found in use or made by
+  // MakeUndoFile; the search starts after them.
+  mutable std::map<std::string, uint32_t> undoKnown_;
   std::vector<std::string> names_;
   std::vector<std::string> values_;
   TProcessMasterCommInterface* processComm_ = nullptr;

@@ -1,5 +1,8 @@
 // Copy with backup on real files: backup names, version and overwrite rules,
 // journal lines, permission bits, progress, cancel and the failure texts.
+#include <unistd.h>
+
+#include <cstdio>
 #include <map>
 
 #include "files/uVxFileTexts.h"
@@ -153,10 +156,88 @@ TEST(FilesCopy, MissingSourceGivesMinusOneAndTouchesNothing) {
 TEST(FilesCopy, AFileCopiedOntoItselfKeepsItsContent) {
   TFilesBench b;
   WriteFile(b.dir + "app/self.txt", "precious");
-  for (const std::string& same : {b.dir + "app/self.txt", b.dir + "app/../app/self.txt"}) {
+  // The same file under another name too: a symbolic or a hard link.
+  ASSERT_EQ(::symlink((b.dir + "app/self.txt").c_str(), (b.dir + "app/soft.txt").c_str()), 0);
+  ASSERT_EQ(::link((b.dir + "app/self.txt").c_str(), (b.dir + "app/hard.txt").c_str()), 0);
+  for (const std::string& same : {b.dir + "app/self.txt", b.dir + "app/../app/self.txt",
+                                  b.dir + "app/soft.txt", b.dir + "app/hard.txt"}) {
     EXPECT_EQ(b.Copy(b.dir + "app/self.txt", same, false, false, false), 1);
     EXPECT_EQ(ReadFile(b.dir + "app/self.txt"), "precious");
   }
+}
+
+// A target is written over in place: whatever its old length, it ends as its
+// source byte for byte, its backup as it was, and the journal puts it back.
+TEST(FilesCopy, ReplacedTargetsEndExactlyAsTheirSource) {
+  const std::string block(static_cast<size_t>(vx::TVxFileMaster::kCopyBlockSize), 'b');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a long old text", "new"},
+      {"old", "a longer new text"},
+      {"old text", ""},
+      {"", "new"},
+      {block + "tail", "short"},
+      {"short", block + "x"},
+      {block + "old", block + "n"},
+  };
+  TFilesBench b;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const auto& [old, fresh] = cases[i];
+    const std::string name = "f" + std::to_string(i);
+    WriteFile(b.dir + "app/" + name, old);
+    WriteFile(b.dir + "src/" + name, fresh);
+    ASSERT_EQ(b.Copy(b.dir + "src/" + name, b.dir + "app/" + name), 1) << name;
+    EXPECT_TRUE(ReadFile(b.dir + "app/" + name) == fresh) << name;
+    EXPECT_TRUE(ReadFile(b.undo + name) == old) << name;
+  }
+  ReplayJournal(b.journal);
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_TRUE(ReadFile(b.dir + "app/f" + std::to_string(i)) == cases[i].first) << i;
+}
+
+// Many files of one name, each with its own backup: the names run on in
+// sequence past one that another run left behind, and the undo is exact.
+TEST(FilesCopy, ManyFilesOfOneNameGetBackupsOfTheirOwn) {
+  TFilesBench b;
+  WriteFile(b.undo + "x.dat.1", "left by an earlier run");
+  const int count = 40;
+  for (int i = 0; i < count; ++i) {
+    const std::string folder = "m" + std::to_string(i) + "/";
+    WriteFile(b.dir + "app/" + folder + "x.dat", "old " + std::to_string(i));
+    WriteFile(b.dir + "src/" + folder + "x.dat", "new " + std::to_string(i));
+    ASSERT_EQ(b.Copy(b.dir + "src/" + folder + "x.dat", b.dir + "app/" + folder + "x.dat"), 1);
+  }
+  std::vector<std::string> expected;
+  for (int i = 0, n = -1; i < count; ++i, ++n) {
+    if (n == 1) ++n;  // taken already
+    char suffix[16] = "";
+    if (n >= 0) std::snprintf(suffix, sizeof suffix, ".%X", n);
+    const std::string backup = b.undo + "x.dat" + suffix;
+    expected.push_back("COPY \"" + backup + "\" \"" + b.dir + "app/m" + std::to_string(i) +
+                       "/x.dat\"");
+    EXPECT_EQ(ReadFile(backup), "old " + std::to_string(i));
+  }
+  EXPECT_EQ(b.Lines(), expected);
+  EXPECT_EQ(ReadFile(b.undo + "x.dat.1"), "left by an earlier run");
+  ReplayJournal(b.journal);
+  for (int i = 0; i < count; ++i)
+    EXPECT_EQ(ReadFile(b.dir + "app/m" + std::to_string(i) + "/x.dat"), "old " + std::to_string(i));
+}
+
+// A link in the undo folder holds its name: a backup never writes through it.
+TEST(FilesCopy, ABackupNeverWritesThroughALinkInTheUndoFolder) {
+  TFilesBench b;
+  WriteFile(b.dir + "app/prog.dat", "old");
+  WriteFile(b.dir + "src/prog.dat", "new");
+  WriteFile(b.dir + "elsewhere", "keep");
+  std::filesystem::create_directories(b.undo);
+  ASSERT_EQ(::symlink((b.dir + "nowhere").c_str(), (b.undo + "prog.dat").c_str()), 0);
+  ASSERT_EQ(::symlink((b.dir + "elsewhere").c_str(), (b.undo + "prog.dat.0").c_str()), 0);
+  ASSERT_EQ(b.Copy(b.dir + "src/prog.dat", b.dir + "app/prog.dat"), 1) << b.LastText();
+  EXPECT_EQ(ReadFile(b.undo + "prog.dat.1"), "old");
+  EXPECT_EQ(b.Lines(), std::vector<std::string>{"COPY \"" + b.undo + "prog.dat.1\" \"" + b.dir +
+                                                "app/prog.dat\""});
+  EXPECT_FALSE(Exists(b.dir + "nowhere"));
+  EXPECT_EQ(ReadFile(b.dir + "elsewhere"), "keep");
 }
 
 TEST(FilesCopy, ZeroByteSourceIsCopiedAndShowsOneHundredPercent) {

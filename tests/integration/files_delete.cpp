@@ -29,6 +29,7 @@ struct CountCase {
   const char* mask;
   bool recursive, countBytes, countFolders, mirror;
   int64_t expected;
+  bool links = false;  // s1/folder.lnk -> s3, s1/file.lnk -> a.txt, dead.lnk -> nowhere
 };
 
 class FilesCount : public ::testing::TestWithParam<CountCase> {};
@@ -40,6 +41,11 @@ TEST_P(FilesCount, CountsWhatTheMaskMatches) {
   // The mirror holds a.txt (2 bytes) and s1/c.bak (4 bytes).
   WriteFile(b.dir + "mirror/a.txt", "AA");
   WriteFile(b.dir + "mirror/s1/c.bak", "CCCC");
+  if (c.links) {
+    ASSERT_EQ(::symlink((root + "s3").c_str(), (root + "s1/folder.lnk").c_str()), 0);
+    ASSERT_EQ(::symlink((root + "a.txt").c_str(), (root + "s1/file.lnk").c_str()), 0);
+    ASSERT_EQ(::symlink((root + "nowhere").c_str(), (root + "dead.lnk").c_str()), 0);
+  }
   EXPECT_EQ(b.fm.CountFiles(root + c.mask, c.recursive, c.mirror ? b.dir + "mirror/" : "",
                             c.countBytes, c.countFolders),
             c.expected);
@@ -55,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"QuestionMark", "?.txt", true, false, false, false, 2},
                       CountCase{"Bytes", "*.bak", true, true, false, false, 5 + 7 + 13 + 17},
                       CountCase{"BytesWithMirror", "*", true, true, false, true,
-                                3 + 5 + 7 + 11 + 13 + 17 + 2 + 4}),
+                                3 + 5 + 7 + 11 + 13 + 17 + 2 + 4},
+                      // A link to a folder is an entry, never walked; a link to a
+                      // file counts as the file, one to nowhere as an empty file.
+                      CountCase{"LinksWithFolders", "*", true, false, true, false, 10 + 3, true},
+                      CountCase{"LinksAsFiles", "*", true, false, false, false, 6 + 2, true},
+                      CountCase{"LinkBytes", "*", true, true, false, false,
+                                3 + 5 + 7 + 11 + 13 + 17 + 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FilesDelete, WithJournalEveryFileIsSavedAndJournaledAndFoldersGo) {

@@ -161,6 +161,110 @@ TEST_F(FilesTest, ReadWriteAppendTruncate) {
   EXPECT_EQ(p_.Open(dir_, OpenMode::Read), nullptr);
 }
 
+// Replace writes over an existing file in place and cuts it at Close; every
+// sequence of writes, seeks and truncations ends as it does with Write (which
+// empties the file first), and Size counts only what was written.
+TEST_F(FilesTest, ReplaceEndsLikeATruncatingWrite) {
+  struct Op {
+    enum { Write, Seek, Truncate } kind;
+    std::string data;  // Write
+    int64_t at;        // Seek, Truncate
+  };
+  struct Case {
+    const char* name;
+    const char* old;  // nullptr: no file yet
+    std::vector<Op> ops;
+    std::string expected;
+  };
+  const std::string zeros3(3, '\0'), zeros2(2, '\0');
+  const std::vector<Case> cases = {
+      {"new file", nullptr, {{Op::Write, "abc", 0}}, "abc"},
+      {"shorter", "0123456789", {{Op::Write, "ab", 0}}, "ab"},
+      {"longer", "ab", {{Op::Write, "abcdef", 0}}, "abcdef"},
+      {"same length", "xyz", {{Op::Write, "abc", 0}}, "abc"},
+      {"nothing written", "0123456789", {}, ""},
+      {"two writes", "0123456789", {{Op::Write, "ab", 0}, {Op::Write, "cd", 0}}, "abcd"},
+      {"seek back",
+       "0123456789",
+       {{Op::Write, "abcd", 0}, {Op::Seek, "", 1}, {Op::Write, "Z", 0}},
+       "aZcd"},
+      {"seek past the end",
+       "0123456789",
+       {{Op::Write, "ab", 0}, {Op::Seek, "", 5}, {Op::Write, "X", 0}},
+       "ab" + zeros3 + "X"},
+      {"truncate longer",
+       "0123456789",
+       {{Op::Write, "ab", 0}, {Op::Truncate, "", 4}},
+       "ab" + zeros2},
+      {"truncate shorter", "0123456789", {{Op::Write, "abcd", 0}, {Op::Truncate, "", 1}}, "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string results[2];
+    for (const OpenMode mode : {OpenMode::Write, OpenMode::Replace}) {
+      const std::string path = dir_ + (mode == OpenMode::Write ? "w" : "r") + c.name;
+      if (c.old) WriteFile(path, c.old);
+      auto f = p_.Open(path, mode);
+      ASSERT_NE(f, nullptr);
+      for (const Op& op : c.ops) {
+        if (op.kind == Op::Write) {
+          EXPECT_EQ(f->Write(op.data.data(), int64_t(op.data.size())), int64_t(op.data.size()));
+        } else if (op.kind == Op::Seek) {
+          EXPECT_TRUE(f->Seek(op.at));
+        } else {
+          EXPECT_TRUE(f->Truncate(op.at));
+        }
+      }
+      EXPECT_EQ(f->Size(), int64_t(c.expected.size()));
+      EXPECT_TRUE(f->Close());
+      results[mode == OpenMode::Write ? 0 : 1] = vxtest::ReadFile(path);
+    }
+    EXPECT_EQ(results[0], c.expected);
+    EXPECT_EQ(results[1], c.expected);
+  }
+}
+
+// CreateNew makes a new file and refuses any name in use, a link included:
+// what the name points to is never written.
+TEST_F(FilesTest, CreateNewNeverOpensANameInUse) {
+  WriteFile(dir_ + "taken", "keep");
+  WriteFile(dir_ + "folder/x", "");
+  ASSERT_EQ(symlink((dir_ + "taken").c_str(), (dir_ + "link").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "nowhere").c_str(), (dir_ + "dangling").c_str()), 0);
+  for (const char* name : {"taken", "link", "dangling", "folder"})
+    EXPECT_EQ(p_.Open(dir_ + name, OpenMode::CreateNew), nullptr) << name;
+  EXPECT_EQ(vxtest::ReadFile(dir_ + "taken"), "keep");
+  EXPECT_FALSE(vxtest::Exists(dir_ + "nowhere"));
+  auto fresh = p_.Open(dir_ + "fresh", OpenMode::CreateNew);
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->Write("new", 3), 3);
+  EXPECT_TRUE(fresh->Close());
+  EXPECT_EQ(vxtest::ReadFile(dir_ + "fresh"), "new");
+}
+
+// The identity of a file is the same through a hard or a symbolic link and
+// differs for a copy; DeleteFile removes a link itself and never a folder.
+TEST_F(FilesTest, IdentityAndDeletionOfLinks) {
+  WriteFile(dir_ + "file", "data");
+  WriteFile(dir_ + "copy", "data");
+  WriteFile(dir_ + "folder/inside", "x");
+  ASSERT_EQ(link((dir_ + "file").c_str(), (dir_ + "hard").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "file").c_str(), (dir_ + "soft").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ + "folder").c_str(), (dir_ + "folderlink").c_str()), 0);
+  const FileAttrs file = p_.Stat(dir_ + "file");
+  ASSERT_NE(file.inode, 0u);
+  for (const char* name : {"hard", "soft", "copy"}) {
+    const FileAttrs other = p_.Stat(dir_ + name);
+    const bool same = other.device == file.device && other.inode == file.inode;
+    EXPECT_EQ(same, std::string(name) != "copy") << name;
+  }
+  EXPECT_FALSE(p_.DeleteFile(dir_ + "folder"));
+  EXPECT_TRUE(p_.DeleteFile(dir_ + "folderlink"));
+  EXPECT_TRUE(p_.DeleteFile(dir_ + "soft"));
+  EXPECT_EQ(vxtest::ReadFile(dir_ + "folder/inside"), "x");
+  EXPECT_EQ(vxtest::ReadFile(dir_ + "file"), "data");
+}
+
 TEST_F(FilesTest, WriteToAFullDiskFails) {
   auto full = p_.Open("/dev/full", OpenMode::Write);
   if (!full) GTEST_SKIP() << "/dev/full not available";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "common/VxError.h"
 #include "support/VxSandbox.h"
@@ -192,6 +193,77 @@ TEST(ValidatorFiles, UndoNamesCountInHexadecimal) {
   EXPECT_EQ(v.GetUndoFileName("/other/folder/a.dll"), undo + "a.dll.3");
   EXPECT_EQ(v.GetUndoFileName("/srv/app/"), "");
   EXPECT_EQ(v.GetUndoFileName("b.ocx"), undo + "b.ocx");
+}
+
+// What the search for a backup name remembers of the backups this process
+// made: their names are not tried again (many files of one name would
+// otherwise try ever more names), a name that turned up since is still
+// skipped, and a deletion in the undo folder or a new validator starts over.
+TEST(ValidatorFiles, UndoNamesRememberTheBackupsMadeHere) {
+  const std::string undo = vxtest::MakeTempDir("undo-memory");
+  struct Step {
+    enum { Make, Fail, Look, Written, Removed, Deleted, NewValidator } action;
+    const char* name;  // the file of the action, or the name Make or Look expects
+  };
+  const std::vector<Step> steps = {
+      {Step::Make, "a.dll"},
+      {Step::Make, "a.dll.0"},
+      // Gone behind this process's back: the names made here are not tried.
+      {Step::Removed, "a.dll"},
+      {Step::Look, "a.dll.1"},
+      {Step::Make, "a.dll.1"},
+      // A name that appeared meanwhile is found in use and skipped.
+      {Step::Written, "a.dll.2"},
+      {Step::Make, "a.dll.3"},
+      // A backup that could not be made teaches nothing.
+      {Step::Fail, ""},
+      {Step::Make, "a.dll.4"},
+      // A deletion in the undo folder forgets: the gap is filled first.
+      {Step::Deleted, "a.dll.1"},
+      {Step::Make, "a.dll"},
+      {Step::Make, "a.dll.1"},
+      {Step::Removed, "a.dll.0"},
+      {Step::NewValidator, ""},
+      {Step::Look, "a.dll.0"},
+  };
+  auto validator = std::make_unique<V>();
+  validator->SetVariable("updateundopath", undo);
+  // Writes a new backup as the file master does: a name in use is refused.
+  auto make = [](const std::string& candidate) {
+    if (std::filesystem::exists(candidate)) return 0;
+    vxtest::WriteFile(candidate, "backup");
+    return 1;
+  };
+  int index = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE("step " + std::to_string(index++) + " " + step.name);
+    const std::string path = undo + step.name;
+    switch (step.action) {
+      case Step::Make:
+        EXPECT_EQ(validator->MakeUndoFile("/srv/app/a.dll", make), path);
+        break;
+      case Step::Fail:
+        EXPECT_EQ(validator->MakeUndoFile("/srv/app/a.dll", [](const std::string&) { return -1; }),
+                  "");
+        break;
+      case Step::Look:
+        EXPECT_EQ(validator->GetUndoFileName("/srv/app/a.dll"), path);
+        break;
+      case Step::Written:
+        vxtest::WriteFile(path, "someone else's");
+        break;
+      case Step::Removed:
+        std::filesystem::remove(path);
+        break;
+      case Step::Deleted:
+        EXPECT_EQ(validator->Eliminar(path), 0);
+        break;
+      case Step::NewValidator:
+        validator = std::make_unique<V>();
+        validator->SetVariable("updateundopath", undo);
+        break;
+    }
+  }
 }
 
 TEST(ValidatorFiles, EnsureFolder) {

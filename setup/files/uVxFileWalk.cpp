@@ -33,8 +33,8 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
 void SplitPathMask(const std::string& pathWithMask, std::string& folder, std::string& mask) {
   const size_t slash = pathWithMask.rfind('/');
   folder = slash == std::string::npos ? std::string() : pathWithMask.substr(0, slash + 1);
-  mask = slash == std::string::npos ? pathWithMask : pathWithMask.substr(slash + 1);
-  if (mask.empty()) mask = "*";
+  std::string name = slash == std::string::npos ? pathWithMask : pathWithMask.substr(slash + 1);
+  mask = name.empty() ? std::string(1, '*') : std::move(name);
 }
 
 std::vector<TVxFolderEntry> ListEntries(const std::string& folder) {

@@ -153,6 +153,21 @@ TEST(Zip, FailuresHaveDistinctNumbersAndLeaveNoPartialFile) {
   vxtest::WriteFile(truncated, bytes.substr(0, bytes.size() * 2 / 3));
   std::string text = folder + "text.zip";
   vxtest::WriteFile(text, "this is not an archive at all, only some text");
+  // The traditional cipher checks one byte of the password, so 1 wrong password in 256 passes
+  // that check and then reads as damaged data. Take the first of a few wrong passwords that the
+  // check refuses, for the whole archive and for Info.ini alone; a component that never tells a
+  // wrong password finds none.
+  std::string wrong;
+  for (int i = 0; i < 8 && wrong.empty(); ++i) {
+    std::string candidate = "otra-clave-" + std::to_string(i);
+    TVxZip probe, probeOne;
+    SetUpUnzip(probe, good, "", candidate);
+    SetUpUnzip(probeOne, good, vxtest::MakeTempDir("probe"), candidate);
+    probeOne.FilesToProcess = {"Info.ini"};
+    if (probe.Test() != vx::kZipDamagedEntry && probeOne.Unzip() != vx::kZipDamagedEntry)
+      wrong = candidate;
+  }
+  ASSERT_FALSE(wrong.empty());
 
   struct Case {
     const char* what;
@@ -164,7 +179,7 @@ TEST(Zip, FailuresHaveDistinctNumbersAndLeaveNoPartialFile) {
       {"empty archive name", "", kPassword, vx::kZipBadProperties},
       {"not an archive", text, kPassword, vx::kZipNotAnArchive},
       {"truncated", truncated, kPassword, vx::kZipNotAnArchive},
-      {"wrong password", good, "otra-clave", vx::kZipWrongPassword},
+      {"wrong password", good, wrong, vx::kZipWrongPassword},
       {"no password", good, "", vx::kZipWrongPassword},
       {"damaged data (CRC)", damaged, kPassword, vx::kZipDamagedEntry},
   };

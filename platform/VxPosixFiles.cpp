@@ -132,7 +132,7 @@ std::vector<std::string> VxPosixPlatform::Glob(const std::string& pattern) {
   std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
   std::string mask = pattern.substr(folder.size());
   if (mask.empty()) return {};
-  if (mask == "*.*") mask = "*";  // matches names without a dot too
+  if (mask == "*.*") mask.resize(1);  // "*": matches names without a dot too
   std::vector<std::string> found;
   for (const std::string& name : ListFolder(folder))
     if (MatchesWildcard(name, mask)) found.push_back(folder + name);

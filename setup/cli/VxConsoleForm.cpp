@@ -1,7 +1,6 @@
 // The form interface of setup-cli.
 #include "cli/VxConsoleForm.h"
 
-#include <regex>
 
 #include "cli/VxConsole.h"
 #include "common/VxError.h"
@@ -143,8 +142,14 @@ bool TVxConsoleForm::AskQuestion(int mode, std::string& answer) {
 std::string TVxConsoleForm::EndText(const std::string& msgFin, const std::string& lastText) {
   const std::string t = Trim(lastText);
   std::string message = msgFin + (t.empty() ? std::string() : "\r\r" + t);
-  message = std::regex_replace(message, std::regex("\r{3,}"), "\r\r");
-  return Trim(message);
+  // Runs of three or more line breaks become two (one empty line).
+  std::string reduced;
+  size_t run = 0;
+  for (char c : message) {
+    run = c == '\r' ? run + 1 : 0;
+    if (run <= 2) reduced += c;
+  }
+  return Trim(reduced);
 }
 
 void TVxConsoleForm::ShowEnd() {

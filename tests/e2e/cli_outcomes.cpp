@@ -150,7 +150,7 @@ TEST(CliOutcomesTest, OnlyAPersonCancels) {
     CliOutcome inst;
     MakePack(inst.packs + inst.PackName("05.11"),
              {{"Info.ini",
-               InfoIni("05.11", "05.10", {kCopyClient, "Execute=\"/bin/sleep\" 2", "ModVer="})},
+               InfoIni("05.11", "05.10", {kCopyClient, "Execute=\"/bin/sleep\" 3", "ModVer="})},
               {"Client/puesto.cfg", "puesto 05.11"}},
              kPassword, TPackMaker::InfoZip);
     const RunResult r =

@@ -2,6 +2,8 @@
 // answers, and the mBox of the update program over the process's presenter.
 #include "common/VxMessageBox.h"
 
+#include <utility>
+
 #include "common/VxError.h"
 #include "common/VxText.h"
 
@@ -85,6 +87,7 @@ unsigned OptionFlags(const std::string& codes) {
 }
 
 IMessagePresenter* g_presenter = nullptr;
+MBoxObserver g_observer;
 
 }  // namespace
 
@@ -154,12 +157,19 @@ std::string MBoxEscapeAnswer(MBoxButtons set) {
 void SetMessagePresenter(IMessagePresenter* presenter) { g_presenter = presenter; }
 IMessagePresenter* GetMessagePresenter() { return g_presenter; }
 
+MBoxObserver SetMessageBoxObserver(MBoxObserver observer) {
+  std::swap(g_observer, observer);
+  return observer;
+}
+
 void mBox(void* owner, const std::string& text, const std::string& codes, std::string& answer,
           const std::string& caption, const std::string& type) {
   answer = Named("mBox", [&] {
     MBoxSpec box = DecodeMBox(text, codes, type, caption, kMBoxSetupPrefix);
     box.owner = owner;
-    return g_presenter ? g_presenter->Show(box) : MBoxDefaultAnswer(codes);
+    std::string given = g_presenter ? g_presenter->Show(box) : MBoxDefaultAnswer(codes);
+    if (g_observer) g_observer(box, given);
+    return given;
   });
 }
 

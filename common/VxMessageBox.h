@@ -4,6 +4,7 @@
 // console) shows the decoded box; without one, or when silent, the answer is
 // the one the default button gives.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,16 +14,22 @@ namespace vx {
 enum class MBoxIcon { None, Exclamation, Information, Question, Stop };
 
 // Windows button sets, by their numbers.
-enum class MBoxButtons { OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4,
-                         RetryCancel = 5 };
+enum class MBoxButtons {
+  OK = 0,
+  OKCancel = 1,
+  AbortRetryIgnore = 2,
+  YesNoCancel = 3,
+  YesNo = 4,
+  RetryCancel = 5
+};
 
 struct MBoxSpec {
-  std::string caption;       // final caption
-  std::string text;          // message; a '\r' is a line break
+  std::string caption;  // final caption
+  std::string text;     // message; a '\r' is a line break
   MBoxIcon icon = MBoxIcon::None;
   MBoxButtons buttons = MBoxButtons::OK;
-  int defaultButton = 0;     // 0-based index of the default button
-  unsigned flags = 0;        // Windows flag bits: icon | set | default | modality | SETF | TOP
+  int defaultButton = 0;  // 0-based index of the default button
+  unsigned flags = 0;     // Windows flag bits: icon | set | default | modality | SETF | TOP
   void* owner = nullptr;
 };
 
@@ -41,7 +48,8 @@ MBoxSpec DecodeMBox(std::string_view text, std::string_view codes, std::string_v
 
 // Labels of the buttons of a set, in order ("Sí", "No", "Cancelar"...).
 std::vector<std::string> MBoxButtonLabels(MBoxButtons set);
-// Answer letter of the i-th button of a set ("A", "C", "B", "R", "I", "S", "N"); empty out of range.
+// Answer letter of the i-th button of a set ("A", "C", "B", "R", "I", "S", "N"); empty out of
+// range.
 std::string MBoxAnswerOf(MBoxButtons set, int index);
 // The answer the default button gives (silent boxes).
 std::string MBoxDefaultAnswer(std::string_view codes);
@@ -58,6 +66,11 @@ class IMessagePresenter {
 // The presenter of this process (none: every box answers with its default button).
 void SetMessagePresenter(IMessagePresenter* presenter);
 IMessagePresenter* GetMessagePresenter();
+
+// Told of every box mBox has shown, with its answer letter (the run log
+// records them). Returns the observer it replaces.
+using MBoxObserver = std::function<void(const MBoxSpec& box, const std::string& answer)>;
+MBoxObserver SetMessageBoxObserver(MBoxObserver observer);
 
 // mBox of setup: decodes and shows through the presenter; answer letter in 'answer'.
 // Errors are raised as "mBox: " + message.

@@ -51,7 +51,7 @@ TVxEndPlan PlanEnd(int result, TProcessMasterCommInterface& engine) {
   return plan;
 }
 
-void CloseAfterRun(const TVxEndPlan& plan, TProcessMasterCommInterface& engine, TVxConsole& console,
+bool CloseAfterRun(const TVxEndPlan& plan, TProcessMasterCommInterface& engine, TVxConsole& console,
                    const TVxCliOptions& options) {
   std::string command = Trim(plan.command);
   if (!command.empty()) {
@@ -66,27 +66,36 @@ void CloseAfterRun(const TVxEndPlan& plan, TProcessMasterCommInterface& engine, 
     if (!options.allowReboot) {
       console.Line("Es necesario reiniciar el sistema (use --allow-reboot para reiniciarlo).");
       if (!words.empty()) console.Line("Programa a iniciar después: " + command);
-      return;
+      return true;
     }
-    if (!words.empty() && !WriteRunAtRestart(VarOr(engine, "appcode", "setup"), command))
+    bool done = true;
+    if (!words.empty() && !WriteRunAtRestart(VarOr(engine, "appcode", "setup"), command)) {
       console.ErrorLine("No se ha podido programar el inicio de " + command + " tras el reinicio.");
+      done = false;
+    }
     console.Line("Reiniciando el sistema...");
-    if (!RestartWindows()) console.ErrorLine("No se ha podido reiniciar el sistema.");
-    return;
+    if (!RestartWindows()) {
+      console.ErrorLine("No se ha podido reiniciar el sistema.");
+      done = false;
+    }
+    return done;
   }
-  if (words.empty()) return;
+  if (words.empty()) return true;
   if (!options.start) {
     console.Line("Programa a iniciar (use --start para iniciarlo): " + command);
-    return;
+    return true;
   }
   console.Line("Iniciando: " + command);
-  if (ExecuteAndWait(words[0], args, false) != 0)
-    console.ErrorLine("No se ha podido iniciar " + UnquoteWord(words[0]) + ".");
+  if (ExecuteAndWait(words[0], args, false) == 0) return true;
+  console.ErrorLine("No se ha podido iniciar " + UnquoteWord(words[0]) + ".");
+  return false;
 }
 
 int CliExitCode(int result) {
   if (result >= 0) return 0;
-  return result == rcCancelled ? 1 : 2;
+  return result == rcCancelled ? 1 : kExitError;
 }
+
+std::string ResultLine(int result) { return "Result: " + std::to_string(result); }
 
 }  // namespace vx

@@ -21,12 +21,16 @@ struct TVxEndPlan {
 // The plan for a result code, from the working mode and CommandToRunOnExit.
 TVxEndPlan PlanEnd(int result, TProcessMasterCommInterface& engine);
 // Starts the command (with --start), or restarts (with --allow-reboot);
-// otherwise prints what would happen.
-void CloseAfterRun(const TVxEndPlan& plan, TProcessMasterCommInterface& engine, TVxConsole& console,
+// otherwise prints what would happen. False when what was asked for failed
+// (the program could not be started, the restart was refused).
+bool CloseAfterRun(const TVxEndPlan& plan, TProcessMasterCommInterface& engine, TVxConsole& console,
                    const TVxCliOptions& options);
 // Exit status: 0 for results 0 and above, 1 cancelled, 2 error.
 int CliExitCode(int result);
 
-enum : int { kExitStartupFailed = 3, kExitQuiet = 4 };
+enum : int { kExitError = 2, kExitStartupFailed = 3, kExitQuiet = 4 };
+
+// The last line of every run on standard output.
+std::string ResultLine(int result);
 
 }  // namespace vx

@@ -50,14 +50,16 @@ int RunEngine(TVxConsole& console, TVxConsoleForm& form, const TVxCliOptions& op
          "Se produjo un error grave durante el proceso.\rEl programa no puede continuar y se "
          "cerrará.",
          "AC", answer, "", "E");
-    console.Line("Result: " + std::to_string(rcError));
+    console.Line(ResultLine(rcError));
     return CliExitCode(rcError);
   }
   const TVxEndPlan plan = PlanEnd(result, engine);
   if (!plan.closeSilently) form.SetMode(pmEnd);
-  CloseAfterRun(plan, engine, console, options);
-  console.Line("Result: " + std::to_string(result));
-  return CliExitCode(result);
+  const bool closed = CloseAfterRun(plan, engine, console, options);
+  console.Line(ResultLine(result));
+  const int code = CliExitCode(result);
+  // The update may have gone well, but what was asked for at its end did not.
+  return code == 0 && !closed ? kExitError : code;
 }
 
 }  // namespace
@@ -70,6 +72,7 @@ int RunSetupCli(int argc, char** argv) {
   }
   if (!args.error.empty()) {
     std::cerr << args.error << "\n" << CliUsage();
+    std::cout << ResultLine(rcError) << "\n";
     return kExitStartupFailed;
   }
   TVxConsole console(std::cin, std::cout, std::cerr, isatty(0) != 0, isatty(1) != 0);
@@ -85,9 +88,26 @@ int RunSetupCli(int argc, char** argv) {
 
   int code = kExitStartupFailed;
   try {
-    code = LoadStartupParams(&app) ? RunEngine(console, form, args.options) : kExitQuiet;
+    if (LoadStartupParams(&app)) {
+      code = RunEngine(console, form, args.options);
+    } else {
+      // Nothing was run: one line says why, then the result line.
+      console.Line(QuietEndReason.empty() ? std::string("Terminado sin actualizar.")
+                                          : QuietEndReason);
+      console.Line(ResultLine(rcError));
+      code = kExitQuiet;
+    }
   } catch (...) {
+    // The box keeps the generic text; the reason goes to standard error.
     hook.HandleException(nullptr, std::current_exception());
+    try {
+      throw;
+    } catch (const EVxStartupError& e) {
+      console.ErrorLine(e.Detail());
+    } catch (...) {
+      console.ErrorLine(ErrorText(std::current_exception()));
+    }
+    console.Line(ResultLine(rcError));
     code = kExitStartupFailed;
   }
   ProcessMaster.reset();

@@ -25,6 +25,10 @@ TVxCliArgs ParseCliArgs(const std::vector<std::string>& argv) {
   TVxCliArgs args;
   for (size_t i = 0; i < argv.size(); ++i) {
     const std::string& word = argv[i];
+    if (i > 0 && word == "-h") {
+      args.options.help = true;
+      continue;
+    }
     if (i == 0 || word.rfind("--", 0) != 0) {
       args.params.push_back(word);
       continue;
@@ -71,10 +75,21 @@ std::string CliUsage() {
          "  --start                      iniciar el programa al terminar\n"
          "  --allow-reboot               permitir el reinicio del sistema cuando haga falta\n"
          "  --verbose                    mostrar también los detalles\n"
+         "  -h, --help                   mostrar esta ayuda\n"
          "Sin terminal, las preguntas se responden con estas opciones; una pregunta sin\n"
-         "respuesta, o repetida tras una respuesta que no sirvió, se cancela.\n"
-         "Salida: 0 correcto o actualizado, 1 cancelado, 2 error, 3 error de inicio,\n"
-         "4 terminado sin más (otra actualización en curso, o cancelado al bloquear).\n";
+         "respuesta, o repetida tras una respuesta que no sirvió, termina con error.\n"
+         "Estado de salida:\n"
+         "  0  actualizado, o ya estaba en la última versión (también cuando el origen no\n"
+         "     tiene versiones nuevas)\n"
+         "  1  cancelado por el usuario (respuesta en el terminal, Ctrl+C o SIGTERM)\n"
+         "  2  error, con su motivo: falta una versión de la cadena, un paquete dañado o con\n"
+         "     otra contraseña, una carpeta que no existe, una pregunta sin respuesta, o\n"
+         "     --start no ha podido iniciar el programa\n"
+         "  3  parámetros de inicio o configuración no válidos (el motivo en la salida de\n"
+         "     errores)\n"
+         "  4  terminado sin actualizar: otra actualización del programa en curso, o\n"
+         "     \"Cancelar\" al bloquear el programa (una línea dice cuál)\n"
+         "La última línea es siempre \"Result: <código>\" (-2 con los estados 3 y 4).\n";
 }
 
 }  // namespace vx

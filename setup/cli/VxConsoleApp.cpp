@@ -29,6 +29,7 @@ void TVxConsoleApplication::InstallInterruptHandler() {
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 }
 
 }  // namespace vx

@@ -24,7 +24,8 @@ class TVxConsoleApplication : public IVxApplication {
   void SetTitle(const std::string& title) override { title_ = title; }
   std::string Title() const override { return title_; }
 
-  // Ctrl+C asks the run to cancel (a second one ends the program at once).
+  // Ctrl+C (or SIGTERM) asks the run to cancel, as a person's Cancel; a second
+  // one ends the program at once.
   static void InstallInterruptHandler();
 
  private:

@@ -1,7 +1,6 @@
 // The form interface of setup-cli.
 #include "cli/VxConsoleForm.h"
 
-
 #include "cli/VxConsole.h"
 #include "common/VxError.h"
 #include "common/VxText.h"
@@ -62,16 +61,29 @@ void TVxConsoleForm::Pump(bool interrupted) {
   if (pending_ == pmNone) return;
   const int mode = pending_;
   pending_ = pmNone;
-  std::string answer;
-  if (AnswerPending(mode, answer)) {
-    answers_[mode] = answer;
-    engine_->UserNext(true);
-  } else {
-    engine_->UserCancel(true);
+  // The page was cancelled before it could be answered.
+  if (engine_->IsCancelled()) return;
+  std::string answer, why;
+  switch (AnswerPending(mode, answer, why)) {
+    case TAnswer::ByOption:
+      answers_[mode] = answer;
+      engine_->OptionNext(OptionFor(mode));
+      break;
+    case TAnswer::ByPerson:
+      answers_[mode] = answer;
+      engine_->UserNext(true);
+      break;
+    case TAnswer::Cancelled:
+      engine_->UserCancel(true);
+      break;
+    case TAnswer::Nobody:
+      engine_->UserCannotAnswer(why);
+      break;
   }
 }
 
-bool TVxConsoleForm::AnswerPending(int mode, std::string& answer) {
+TVxConsoleForm::TAnswer TVxConsoleForm::AnswerPending(int mode, std::string& answer,
+                                                      std::string& why) {
   std::string question = mode == pmCode ? Var("lblErrCod") : Var("lblMsgPre");
   if (mode == pmCode)
     question = Trim(question +
@@ -79,21 +91,35 @@ bool TVxConsoleForm::AnswerPending(int mode, std::string& answer) {
                     "por " +
                     Var("EMPRESA") + ".");
   console_.Line(Trim(question));
-  if (AnswerFromOptions(mode, question, answer)) return true;
-  if (console_.Interactive()) return AskQuestion(mode, answer);
-  console_.Line("Respuesta: Cancelar");
-  return false;
+  const bool repeated = Repeated(mode, question);
+  if (!repeated && AnswerFromOptions(mode, question, answer)) return TAnswer::ByOption;
+  if (console_.Interactive())
+    return AskQuestion(mode, answer) ? TAnswer::ByPerson : TAnswer::Cancelled;
+  if (repeated) {
+    // What the page says above the question is why the answer did not serve.
+    console_.Line("La respuesta dada no ha servido.");
+    return TAnswer::Nobody;
+  }
+  const std::string option = mode == pmQuestion ? "--source=internet o --source=<carpeta>"
+                             : mode == pmCode   ? "--code=<clave>"
+                                                : OptionFor(mode);
+  why = "Sin terminal nadie puede responder a esta pregunta; indique " + option + ".";
+  console_.Line(why);
+  return TAnswer::Nobody;
+}
+
+std::string TVxConsoleForm::OptionFor(int mode) {
+  return mode == pmQuestion ? "--source" : mode == pmCode ? "--code" : "--yes";
 }
 
 // An option answers a question page once; the same page coming back means the
 // answer did not serve, and is not given again.
+bool TVxConsoleForm::Repeated(int mode, const std::string& question) const {
+  return mode == pmQuestionNoChoice ? answeredTexts_.count(question) > 0
+                                    : answeredModes_.count(mode) > 0;
+}
+
 bool TVxConsoleForm::AnswerFromOptions(int mode, const std::string& question, std::string& answer) {
-  const bool repeated = mode == pmQuestionNoChoice ? answeredTexts_.count(question) > 0
-                                                   : answeredModes_.count(mode) > 0;
-  if (repeated) {
-    if (!console_.Interactive()) console_.Line("La respuesta dada no ha servido.");
-    return false;
-  }
   if (mode == pmQuestion && options_.source) {
     answer = *options_.source;
     if (answer != "[INTERNET]" && options_.copy) answer = kCopyMarker + answer;

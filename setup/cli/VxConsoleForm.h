@@ -2,7 +2,10 @@
 // on the console, and the question pages answered from the options or on the
 // terminal. A question page shown by the engine waits as "pending" until the
 // application's ProcessMessages answers it with UserNext or UserCancel, just
-// as the window's buttons do.
+// as the window's buttons do (OptionNext when an option gave the answer:
+// nobody pressed anything); without a terminal, a question the options do
+// not answer (or that comes back after its answer) is reported to the engine
+// with UserCannotAnswer: nobody cancelled it.
 #pragma once
 #include <map>
 #include <set>
@@ -40,9 +43,15 @@ class TVxConsoleForm : public TSetupFormCommInterface {
   static std::string EndText(const std::string& msgFin, const std::string& lastText);
 
  private:
+  enum class TAnswer { ByOption, ByPerson, Cancelled, Nobody };
   std::string Var(const std::string& name);
-  bool AnswerPending(int mode, std::string& answer);
+  // Answers the pending page; why says, for Nobody, what would answer it.
+  TAnswer AnswerPending(int mode, std::string& answer, std::string& why);
+  // The same page came back after the options answered it once.
+  bool Repeated(int mode, const std::string& question) const;
   bool AnswerFromOptions(int mode, const std::string& question, std::string& answer);
+  // The option that answers a page of this mode.
+  static std::string OptionFor(int mode);
   bool AskQuestion(int mode, std::string& answer);
   void ShowEnd();
 

@@ -71,6 +71,15 @@ class TProcessMasterCommInterface {
                                        bool addDots) = 0;
   virtual void UserNext(bool value) = 0;
   virtual void UserCancel(bool value) = 0;
+  // The window answered the page itself from one of its options (setup-cli's
+  // --source, --code, --yes): the wait ends as with Next, but no person
+  // pressed anything, so the log names the option instead of a USR record.
+  virtual void OptionNext(const std::string& option) { (void)option; }
+  // The window cannot ask anybody (no person at a console, or the same
+  // question came back after the only answer it had): the wait for an answer
+  // ends, and the run ends as an error with the question's reason, not as a
+  // cancel. why, when not empty, says what would have answered it.
+  virtual void UserCannotAnswer(const std::string& why) { (void)why; }
   virtual bool IsCancelled() = 0;
   virtual bool IsStarted() = 0;
   virtual int RunProcess() = 0;

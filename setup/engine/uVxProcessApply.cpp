@@ -199,8 +199,9 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
                                 " no se ha podido aplicar correctamente.\rError: " + LastText());
     const std::string failure = LastText();
     if (!UndoCurrentUpdate()) {
-      SetVariable("LastText", LastText() + kNotUndone);
-      ShowStatus(LastText());
+      // Why the pack failed, then what its undo left behind; the undo has
+      // already shown its own outcome.
+      SetVariable("LastText", failure + "\r" + LastText() + kNotUndone);
       return result;
     }
     FinishPack(version, false);
@@ -215,8 +216,11 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
     } catch (...) {
       undone = false;
     }
-    if (!undone) SetVariable("LastText", LastText() + kNotUndoneOnError);
-    ShowStatus(LastText());
+    if (!undone) {
+      SetVariable("LastText", LastText() + kNotUndoneOnError);
+      // The undo has shown its own outcome; only the warning is added.
+      ShowStatus(Trim(kNotUndoneOnError));
+    }
     Raise("RunScript: " + message);
   }
 }

@@ -8,8 +8,10 @@
 
 #include "common/VxError.h"
 #include "common/VxText.h"
+#include "common/VxZip.h"
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
+#include "platform/VxPlatform.h"
 #include "startup/uGlobals.h"
 #include "transfer/uVxFTPMaster.h"
 #include "transfer/uVxHTTPMaster.h"
@@ -31,6 +33,43 @@ constexpr int kMaxUnaskedPasses = 20;
 
 std::string WithoutMarker(const std::string& text) {
   return ReplaceAllNoCase(text, kCopyMarker, "");
+}
+
+// Why the zip component refused a pack, as a person reads it.
+std::string ArchiveFailureText(const std::string& pack, int zipResult,
+                               const std::string& fallback) {
+  const std::string file = "El archivo de actualización " + pack;
+  switch (zipResult) {
+    case kZipWrongPassword:
+      return file + " tiene otra contraseña.";
+    case kZipNotAnArchive:
+    case kZipDamagedEntry:
+      return file + " está dañado.";
+    case kZipArchiveMissing:
+      return "No se puede abrir el archivo de actualización " + pack + ".";
+    case kZipUnsafeEntry:
+      return file + " contiene nombres que salen de su carpeta.";
+    case kZipUnsupported:
+      return file + " usa un método de compresión o de cifrado no admitido.";
+    default:
+      return fallback.empty() ? "No se pudo comprobar el archivo de actualización " + pack + "."
+                              : fallback;
+  }
+}
+
+// The path below folder (relative to it) of the first file called name, in
+// any case, in a subfolder; "" when there is none.
+std::string FindNestedFile(const std::string& folder, const std::string& name, int depth = 0) {
+  if (depth > 8) return "";
+  const std::string f = V::PonerBarra(folder);
+  for (const std::string& entry : Platform().ListFolder(f)) {
+    if (!Platform().Stat(f + entry).isDirectory) continue;
+    const std::string here = TVxFileMaster::FindFileNoCase(f + entry, name);
+    if (!here.empty()) return entry + "/" + V::ExtractFileName(here);
+    const std::string deeper = FindNestedFile(f + entry, name, depth + 1);
+    if (!deeper.empty()) return entry + "/" + deeper;
+  }
+  return "";
 }
 
 }  // namespace
@@ -73,17 +112,21 @@ std::string TVxProcessMaster::PreguntarUser(const std::string& version,
       SetVariable("chkDiscoPre", "Buscar actualizaciones en una unidad o carpeta.");
     }
     SetVariable("edtDiscoPre", defaultFolder);
+    FQuestionReason = Trim(text);
     FUserNext = false;
     FCancelled = false;
+    FUnanswered = false;
+    FUnansweredWhy.clear();
     SetMode(pmQuestion);
-    while (!FUserNext && !FCancelled) {
+    auto waiting = [&] { return !FUserNext && !FCancelled && !FUnanswered; };
+    while (waiting()) {
       FMyApplication->ProcessMessages();
       // A closing application is a cancel: nobody is left to answer.
       if (FMyApplication->Terminated()) FCancelled = true;
-      if (!FUserNext && !FCancelled) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::string answer;
-    if (!FCancelled) GetResponse(pmQuestion, answer);
+    if (!FCancelled && !FUnanswered) GetResponse(pmQuestion, answer);
     return answer;
   });
 }
@@ -104,6 +147,21 @@ void TVxProcessMaster::ParseFilePathResponse(const std::string& path, std::strin
     cleanPath = WithoutMarker(path);
     markedPath = ContainsNoCase(path, kCopyMarker) ? kCopyMarker + cleanPath : cleanPath;
   });
+}
+
+void TVxProcessMaster::FailUnanswered(const std::string& reason) {
+  std::string text = Trim(reason);
+  const std::string why = Trim(FUnansweredWhy);
+  if (!why.empty()) text += (text.empty() ? "" : "\r") + why;
+  SetVariable("LastText", text);
+  FError = true;
+}
+
+bool TVxProcessMaster::AnsweredFolderExists(const std::string& folder) {
+  if (V::ExisteDirectorio(folder)) return true;
+  SetVariable("LastText", "La carpeta " + folder + " no existe.");
+  ShowStatus(LastText());
+  return false;
 }
 
 // ---- FindPack ----
@@ -144,11 +202,20 @@ void TVxProcessMaster::SearchNewVersions() {
     return V::VersionMayor(n.Version, Var("ClientVer"));
   };
   auto node = std::make_unique<TVxVersionNode>();  // discarded unless added
+  // The last place searched holds nothing above the installed version.
+  bool nothingNewer = false;
   for (;;) {
     const std::string answer = FValidatorMaster->GetVariable("Connection", true) != kInternet
                                    ? PreguntarUser("", FLastPackFolder)
                                    : kInternet;
     if (FCancelled) return;
+    if (FUnanswered) {
+      // A source with nothing newer has answered the search: the program is
+      // current. Any other outcome above the question is why the run fails.
+      if (!nothingNewer) FailUnanswered(FQuestionReason);
+      return;
+    }
+    nothingNewer = false;
     node->Version.clear();
     if (answer == kInternet) {
       const int result = QueryNewVersion(node.get());
@@ -166,6 +233,7 @@ void TVxProcessMaster::SearchNewVersions() {
     }
     ParsePathResponse(answer, node->PackFolder, FLastPackFolder);
     FCopyToUpdatePacks = node->PackFolder != FLastPackFolder;
+    if (!AnsweredFolderExists(FLastPackFolder)) continue;
     node->PackFileName.clear();
     const int result = FFileMaster->GetVersion(node.get());
     if (result == 1 && isNew(*node)) {
@@ -174,6 +242,7 @@ void TVxProcessMaster::SearchNewVersions() {
     }
     if (result == 1) SetVariable("LastText", "No se han econtrado versiones nuevas.");
     if (result == -2) return;
+    nothingNewer = result == 1 || result == -1;
     // Nothing newer there (or the search failed): the question comes back
     // with the outcome above it.
   }
@@ -187,6 +256,9 @@ std::string TVxProcessMaster::SearchPackFolder(TVxVersionNode* node) {
 void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
   bool freshDownload = false;  // a rejected pack is downloaded anew
   int unaskedPasses = 0;
+  // Why the last place tried did not give a usable pack; empty when it was
+  // simply not there.
+  std::string failure;
   for (;;) {
     if (FLastPackFolder.empty()) FLastPackFolder = Var("updatepath");
     bool repeat = false;
@@ -203,6 +275,7 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
       if (DownloadPack(node, freshDownload)) {
         found = Trim(node->PackFolder + node->PackFileName);
       } else {
+        failure = LastText();
         node->FtpHost.clear();
         SetVariable("Connection", kAskUser);
       }
@@ -233,10 +306,21 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
           asked = true;
         }
         if (FCancelled) return;
+        if (FUnanswered) {
+          FailUnanswered(!failure.empty()
+                             ? failure
+                             : "No se puede encontrar el archivo de actualización de la versión " +
+                                   node->Version + " (" + Trim(node->PackFileName) + ").");
+          return;
+        }
         if (answer != kInternet) {
+          failure.clear();
           ParsePathResponse(answer, node->PackFolder, FLastPackFolder);
           FCopyToUpdatePacks = node->PackFolder != FLastPackFolder;
-          found = SearchPackFolder(node);
+          if (AnsweredFolderExists(FLastPackFolder))
+            found = SearchPackFolder(node);
+          else
+            failure = LastText();
           if (found.empty()) {
             repeat = true;
             SetVariable("Connection", kAskUser);
@@ -247,6 +331,7 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
           // site; "no such version" or a reply without FTP data would be
           // asked again on every pass, so the user is asked instead.
           const bool located = QueryPackLocation(node) == 1 && node->HasFtpInfo();
+          failure = located ? "" : LastText();
           SetVariable("Connection", located ? kInternet : kAskUser);
         }
       }
@@ -254,9 +339,11 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
 
       TakeFoundPack(node, found);
       if (FCancelled) return;
-      const bool loaded = LoadPackInformation(node);  // node may be gone now
+      std::string why;
+      const bool loaded = LoadPackInformation(node, why);  // node may be gone now
       if (loaded || FCancelled) return;
-      SetVariable("LastText", "Error al comprobar la actualización.");
+      failure = "Error al comprobar la actualización." + (why.empty() ? "" : "\r" + why);
+      SetVariable("LastText", failure);
       found.clear();
       freshDownload = true;
       SetVariable("Connection", kAskUser);
@@ -284,23 +371,36 @@ void TVxProcessMaster::TakeFoundPack(TVxVersionNode* node, const std::string& fo
     node->PackFolder = updatePath;  // otherwise used where it lies
 }
 
-bool TVxProcessMaster::LoadPackInformation(TVxVersionNode* node) {
+bool TVxProcessMaster::LoadPackInformation(TVxVersionNode* node, std::string& why) {
+  const std::string pack = Trim(node->PackFileName);
+  why.clear();
   try {
-    if (!ExtractFiles(node, "Info.ini")) return false;
+    if (!ExtractFiles(node, "Info.ini")) {
+      if (!FCancelled)
+        why = ArchiveFailureText(pack, FFileMaster->LastArchiveResult(), Trim(LastText()));
+      return false;
+    }
     // The archive may spell the name in any case; it is read as it lies on disk.
     const std::string ini = TVxFileMaster::FindFileNoCase(node->TempFolder, "Info.ini");
-    if (ini.empty()) return false;
+    if (ini.empty()) {
+      const std::string nested = FindNestedFile(node->TempFolder, "Info.ini");
+      why = "El archivo de actualización " + pack + " no tiene Info.ini en su raíz" +
+            (nested.empty() ? std::string(".") : " (lo tiene en " + nested + ").");
+      return false;
+    }
     // A pack that describes another version than its own would be looked for
     // again and again: it fails its check.
     const TVxVersionNode described(ini, FValidatorMaster.get());
     if (!V::VersionIgual(described.Version, node->Version)) {
-      WriteLog("Info.ini de " + node->PackFileName + " describe la versión " + described.Version +
-               ".");
+      why = "El Info.ini del archivo de actualización " + pack + " describe la versión " +
+            described.Version + ".";
       return false;
     }
-    return FVersionMaster->AddVersionFromIniFile(ini);
+    if (FVersionMaster->AddVersionFromIniFile(ini)) return true;
+    why = "El Info.ini del archivo de actualización " + pack + " no es válido.";
+    return false;
   } catch (...) {
-    WriteLog(ErrorText(std::current_exception()));
+    why = ErrorText(std::current_exception());
     return false;
   }
 }

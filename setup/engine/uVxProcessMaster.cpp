@@ -4,6 +4,7 @@
 #include "engine/uVxProcessMaster.h"
 
 #include "common/VxError.h"
+#include "common/VxMessageBox.h"
 #include "common/VxText.h"
 #include "engine/uVxCommandLine.h"
 #include "files/uVxFileMaster.h"
@@ -149,8 +150,10 @@ std::string TVxProcessMaster::Var(const std::string& name) {
   return value;
 }
 
-std::string TVxProcessMaster::LastText() const {
-  return FValidatorMaster ? FValidatorMaster->GetVariable("LastText", true) : std::string();
+std::string TVxProcessMaster::LastText() const { return VarOrEmpty("LastText"); }
+
+std::string TVxProcessMaster::VarOrEmpty(const std::string& name) const {
+  return FValidatorMaster ? FValidatorMaster->GetVariable(name, true) : std::string();
 }
 
 void TVxProcessMaster::Log(const char* code, const std::string& text) {
@@ -167,6 +170,18 @@ void TVxProcessMaster::UserCancel(bool value) {
   Log("USR", "El usuario pulsa \"Cancelar\".");
   ShowStatus("Cancelando...");
   FCancelled = value;
+}
+
+void TVxProcessMaster::OptionNext(const std::string& option) {
+  Log("LOG", "Respuesta dada por la opción " + option + ".");
+  FUserNext = true;
+}
+
+void TVxProcessMaster::UserCannotAnswer(const std::string& why) {
+  // Nobody pressed anything: no USR record.
+  Log("LOG", "Nadie puede responder a la pregunta." + (why.empty() ? "" : " " + why));
+  FUnansweredWhy = why;
+  FUnanswered = true;
 }
 
 std::vector<std::string> TVxProcessMaster::SplitCommandLine(const std::string& text) {
@@ -232,5 +247,21 @@ void TVxProcessMaster::ShowVariableList() {
 }
 
 void TVxProcessMaster::WriteLog(const std::string& text) { Log("LOG", text); }
+
+void TVxProcessMaster::LogFinalText() {
+  const std::string msgFin = WithoutCR(Trim(VarOrEmpty("lblMsgFin")));
+  if (!msgFin.empty()) Log("MOD", msgFin);
+  for (const std::string& line : SplitLines(ReplaceAll(LastText(), "\r", "\n")))
+    if (!Trim(line).empty()) Log("LOG", line);
+}
+
+void TVxProcessMaster::LogMessageBox(const MBoxSpec& box, const std::string& answer) {
+  std::string label = answer.empty() ? std::string("ninguna") : answer;
+  const std::vector<std::string> labels = MBoxButtonLabels(box.buttons);
+  for (size_t i = 0; i < labels.size(); ++i)
+    if (MBoxAnswerOf(box.buttons, static_cast<int>(i)) == answer) label = labels[i];
+  const std::string text = ReplaceAll(ReplaceAll(box.text, "\r\n", " "), "\r", " ");
+  Log("BOX", box.caption + ": " + text + " (Respuesta: " + label + ")");
+}
 
 }  // namespace vx

@@ -22,6 +22,7 @@ class TVxVersionMaster;
 class TVxVersionNode;
 class TVxHTTPMaster;
 class TVxFTPMaster;
+struct MBoxSpec;
 
 class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptContext {
  public:
@@ -58,6 +59,8 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
                                bool addDots) override;
   void UserNext(bool value) override;
   void UserCancel(bool value) override;
+  void OptionNext(const std::string& option) override;
+  void UserCannotAnswer(const std::string& why) override;
   bool IsCancelled() override { return FCancelled; }
   bool IsStarted() override { return FRunning; }
   int RunProcess() override;
@@ -78,6 +81,7 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   IVxUndoJournal* journal() override { return FUndoScript.get(); }
   TProcessMasterCommInterface* comm() override { return this; }
   TSetupFormCommInterface* form() override { return FSetupForm; }
+  void SetCancelRequest(bool value) override { FCancelled = value; }
   IVxApplication* application() override { return FMyApplication; }
   // While a pack is applied: whether this run updates its server side (taken
   // when the pack starts); otherwise IsServerAtClientVersion.
@@ -115,6 +119,8 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   std::string BuildFinalText(int kind);
   bool IsSameVersion();
   bool IsServerAtClientVersion();
+  // The last question page got no answer because nobody could give one.
+  bool IsUnanswered() const { return FUnanswered; }
   // A script command asked for a restart of the system.
   void SetRebootRequired() override { FRebootRequired = true; }
   IVxUndoJournal* UndoScript() const { return FUndoScript.get(); }
@@ -133,8 +139,21 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   std::string Var(const std::string& name);
   // The last outcome text; empty while none was set.
   std::string LastText() const;
+  // A variable's value, empty when it does not exist.
+  std::string VarOrEmpty(const std::string& name) const;
   void Log(const char* code, const std::string& text);
   void Warn(const std::string& text);
+  // The end of a run in the log: the end page's message and final text as the
+  // user reads them.
+  void LogFinalText();
+  // A message box shown during the run, with its answer, as a BOX record.
+  void LogMessageBox(const MBoxSpec& box, const std::string& answer);
+  // A question nobody could answer ends the search as an error: LastText gets
+  // reason (what the question said above it) and what would have answered.
+  void FailUnanswered(const std::string& reason);
+  // A folder answer that names no existing folder: false, with LastText
+  // saying so.
+  bool AnsweredFolderExists(const std::string& folder);
 
   // ---- the Internet side of the pack search (the HTTP and FTP masters) ----
   // Asks the update site for a version newer than the installed one (fills
@@ -157,7 +176,8 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   // needed; sets node's PackFolder / PackFileName to the pack to use.
   void TakeFoundPack(TVxVersionNode* node, const std::string& found);
   // Extracts "Info.ini" and reads it into the catalogue; node may be replaced.
-  bool LoadPackInformation(TVxVersionNode* node);
+  // On failure, why says what is wrong with the pack (empty when cancelled).
+  bool LoadPackInformation(TVxVersionNode* node, std::string& why);
   // Steps of RunScript (uVxProcessApply.cpp).
   int LockAndCheckDatabase(std::unique_ptr<IVxHandle>& lock);
   void UpdateDatabaseAfterScript(TVxVersionNode* node, int& result);
@@ -169,6 +189,11 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   bool FError = false;
   bool FCopyToUpdatePacks = false;
   bool FRebootRequired = false;
+  // The form could not ask anybody the last question (UserCannotAnswer).
+  bool FUnanswered = false;
+  std::string FUnansweredWhy;
+  // The outcome text above the last question page (PreguntarUser).
+  std::string FQuestionReason;
   std::unique_ptr<IVxUndoJournal> FUndoScript;
   std::unique_ptr<TVxRunLog> FLog;
   bool FRunning = false;

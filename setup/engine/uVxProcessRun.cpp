@@ -11,6 +11,28 @@
 
 namespace vx {
 
+namespace {
+
+// While a run goes on, every message box shown is written to its log.
+class TBoxesLogged {
+ public:
+  explicit TBoxesLogged(MBoxObserver log) : previous_(SetMessageBoxObserver(nullptr)) {
+    SetMessageBoxObserver([log = std::move(log), previous = previous_](const MBoxSpec& box,
+                                                                       const std::string& answer) {
+      if (previous) previous(box, answer);
+      log(box, answer);
+    });
+  }
+  ~TBoxesLogged() { SetMessageBoxObserver(previous_); }
+  TBoxesLogged(const TBoxesLogged&) = delete;
+  TBoxesLogged& operator=(const TBoxesLogged&) = delete;
+
+ private:
+  MBoxObserver previous_;
+};
+
+}  // namespace
+
 int TVxProcessMaster::RunProcess() {
   try {
     if (FRunning) Raise("El proceso ya se ha iniciado.");
@@ -40,6 +62,8 @@ void TVxProcessMaster::CheckCollaborators() const {
 int TVxProcessMaster::StartProcess() {
   // The log exists from the first step, so that every run leaves one.
   if (!FLog) FLog = std::make_unique<TVxRunLog>();
+  const TBoxesLogged boxes(
+      [this](const MBoxSpec& box, const std::string& answer) { LogMessageBox(box, answer); });
   int result = rcError;
   try {
     CheckCollaborators();
@@ -58,6 +82,7 @@ int TVxProcessMaster::StartProcess() {
       FMyApplication->ProcessMessages();
     }
     result = DecideOutcome();
+    LogFinalText();
   } catch (...) {
     // A failed run still cleans up and leaves its log, then reports the error.
     const std::string message = "StartProcess: " + ErrorText(std::current_exception());
@@ -151,14 +176,16 @@ std::string TVxProcessMaster::LogFileName() {
   } catch (...) {
     base = Trim(FMyApplication ? FMyApplication->ExeName() : Platform().ExecutablePath());
   }
-  return base + "_" + LogMachinePart() + ".log";
+  return RunLogPath(base);
 }
 
 void TVxProcessMaster::SaveLog(int result) {
   if (!FLog) return;
   try {
     FLog->Add("FIN", "Result: " + std::to_string(result));
-    FLog->SaveToFile(LogFileName());
+    const std::string path = LogFileName();
+    KeepPreviousLog(path);
+    FLog->SaveToFile(path);
   } catch (...) {
     Warn("No se han podido guardar el fichero de LOG.\rError: " +
          ErrorText(std::current_exception()) +

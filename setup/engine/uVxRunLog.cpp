@@ -47,6 +47,13 @@ void TVxRunLog::SaveToFile(const std::string& path) const {
   if (!file->Close() || !written) Raise("No se puede escribir el archivo " + path + ".");
 }
 
+std::string RunLogPath(const std::string& base) { return base + "_" + LogMachinePart() + ".log"; }
+
+void KeepPreviousLog(const std::string& path) {
+  // A log that cannot be moved aside is written over: the new run matters most.
+  if (Platform().Stat(path).exists) Platform().Rename(path, path + ".1");
+}
+
 std::string LogMachinePart() {
   std::string part = Trim(Platform().MachineName());
   if (part.empty()) part = Trim(Platform().LoginName());

@@ -31,6 +31,14 @@ class TVxRunLog {
   std::vector<Record> records_;
 };
 
+// Keeps the log of the previous run as path + ".1" (replacing an older one)
+// before a new log is written to path; nothing happens when there is none.
+void KeepPreviousLog(const std::string& path);
+
+// The log file of a run of the program base (ExePath + ExeName):
+// base + "_" + machine part + ".log".
+std::string RunLogPath(const std::string& base);
+
 // Machine part of the log file name: the computer name, else the login name,
 // else a random number from 0 to 2147483646.
 std::string LogMachinePart();

@@ -60,6 +60,9 @@ class IVxScriptContext {
   virtual TProcessMasterCommInterface* comm() = 0;
   // The window, for switching its Cancel button during an undo (may be null).
   virtual TSetupFormCommInterface* form() { return nullptr; }
+  // Sets or clears the cancel request quietly, as the undo does around its
+  // replay: nobody pressed anything, so nothing is logged or shown.
+  virtual void SetCancelRequest(bool value) = 0;
   virtual IVxApplication* application() { return nullptr; }
   // A REBOOT option was met: the run ends asking for a restart.
   virtual void SetRebootRequired() = 0;

@@ -37,14 +37,14 @@ bool TVxScriptRunner::UndoCurrentUpdate() {
   const bool cancelRequested = comm && comm->IsCancelled();
   auto giveBackCancel = [&] {
     if (form) form->EnableCancel(true);
-    if (comm) comm->UserCancel(cancelRequested);
+    ctx_.SetCancelRequest(cancelRequested);
   };
   try {
     ShowAction("Deshaciendo actualización...", 0);
     SetProgress(0);
     ShowStatus("Iniciando...");
     if (form) form->EnableCancel(false);
-    if (comm) comm->UserCancel(false);
+    ctx_.SetCancelRequest(false);
     SetMode(1);
     const std::string rememberedText = LastText();
 

@@ -35,6 +35,7 @@ struct TArchiveRun {
   int lastPercent = 0;
   bool abortSent = false;
   bool onlyFoldersSkipped = true;
+  int zipResult = 0;  // the component's number when the run failed
 };
 
 bool Cancelled(const TArchiveRun& run) { return run.comm && run.comm->IsCancelled(); }
@@ -83,6 +84,7 @@ int RunArchive(TArchiveRun& run, const std::string& archive, const std::string& 
     if (code == kZipSkipped && run.onlyFoldersSkipped) code = kZipOk;
     if (code == kZipWarnings) code = kZipOk;  // warnings are tolerated
     if (code == kZipOk) return 1;
+    run.zipResult = code;
     // The component's reason goes to the run log only (it never names the password).
     if (run.comm) run.comm->WriteLog("Zip " + std::to_string(code) + ": " + z.LastErrorText());
     return Cancelled(run) ? -2 : 0;
@@ -126,6 +128,7 @@ int TVxFileMaster::ExtractFiles(TVxVersionNode* node, const std::string& mask, b
   TVxValidatorMaster& v = Validator();
   if (!node) Raise("VersionNode no disponible.");
   int result = 0;
+  lastArchiveResult_ = 0;
   try {
     if (Trim(node->PackFolder).empty() || Trim(node->PackFileName).empty())
       Raise("VersionNode no tiene suficiente información.");
@@ -171,6 +174,7 @@ int TVxFileMaster::ExtractFiles(TVxVersionNode* node, const std::string& mask, b
       result = RunArchive(run, archive, folder, packPassword_, false, mask);
     }
 
+    lastArchiveResult_ = result == 1 ? 0 : run.zipResult;
     if (result == 1 && checkMode)
       SetLastText("Comprobado.");
     else if (result == 1)

@@ -83,6 +83,9 @@ class TVxFileMaster {
   // filled when empty). A mask without "*" first tests the whole archive.
   // 1 success, 0 failure, -2 cancelled; LastText holds the outcome.
   int ExtractFiles(TVxVersionNode* node, const std::string& mask, bool simpleMode = false);
+  // The zip component's number of the last ExtractFiles that failed in the
+  // archive itself (kZipWrongPassword, kZipDamagedEntry, ...); 0 otherwise.
+  int LastArchiveResult() const { return lastArchiveResult_; }
   // The password every pack archive is opened with (never logged).
   void SetPackPassword(const std::string& password) { packPassword_ = password; }
   // The folder that holds the working folders of packs (ends with "/").
@@ -123,6 +126,7 @@ class TVxFileMaster {
   bool CallRegistration(const std::string& file, const char* function, bool raiseErrors);
   int lastPercent_ = -1;
   std::string packPassword_;
+  int lastArchiveResult_ = 0;
 };
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include "common/VxText.h"
 #include "engine/uVxCommInterface.h"
 #include "engine/uVxProcessMaster.h"
+#include "engine/uVxRunLog.h"
 #include "startup/uGlobals.h"
 #include "startup/uVxConfig.h"
 #include "startup/uVxSettings.h"
@@ -73,6 +74,27 @@ void CheckParamsModoNormal(TVxValidatorMaster* validator) {
   });
 }
 
+namespace {
+
+// The run log of a start-up that failed: the reason, the text the user is
+// shown and the result; the previous log is kept as for a run.
+void SaveStartupLog(const std::string& base, const std::string& detail) {
+  if (base.empty()) return;
+  try {
+    TVxRunLog log;
+    log.Add("EXC", "LoadStartupParams: " + detail);
+    log.Add("LOG", kStartupInvalid);
+    log.Add("FIN", "Result: " + std::to_string(rcError));
+    const std::string path = RunLogPath(base);
+    KeepPreviousLog(path);
+    log.SaveToFile(path);
+  } catch (...) {
+    // The failure is reported all the same; only its log is missing.
+  }
+}
+
+}  // namespace
+
 std::string BuildStartupParams(const std::vector<std::string>& params) {
   std::string all;
   for (size_t i = 1; i < params.size(); ++i) all += "\"" + params[i] + "\" ";
@@ -80,8 +102,10 @@ std::string BuildStartupParams(const std::vector<std::string>& params) {
 }
 
 bool LoadStartupParams(IVxApplication* app) {
+  std::string logBase;  // ExePath + ExeName once known
   try {
     InstallApp.clear();
+    QuietEndReason.clear();
     AppCodes.clear();
     WorkingMode = wmNormal;
     CloseAfterUpdate = false;
@@ -90,9 +114,10 @@ bool LoadStartupParams(IVxApplication* app) {
     auto validator = std::make_unique<TVxValidatorMaster>(app);
     validator->SetVariable("SetupAppName", "Programa de actualización");
     const std::string exePath = validator->GetProgramPath();
+    const std::string exeName = validator->GetProgramName();
+    logBase = exePath + exeName;
     PackPassword = ReadPackPassword(exePath);
 
-    const std::string exeName = validator->GetProgramName();
     validator->SetVariable("ExeName", exeName);
     validator->SetVariable("ExePath", exePath);
     // The updater's own file, with the extension it really has (none on Linux).
@@ -119,7 +144,9 @@ bool LoadStartupParams(IVxApplication* app) {
     ProcessMaster = std::move(engine);
     return true;
   } catch (...) {
-    Raise(kStartupInvalid);
+    const std::string detail = ErrorText(std::current_exception());
+    SaveStartupLog(logBase, detail);
+    throw EVxStartupError(detail);
   }
 }
 

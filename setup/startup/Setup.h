@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/VxError.h"
+
 namespace vx {
 
 class IVxApplication;
@@ -14,9 +16,24 @@ class TVxValidatorMaster;
 inline constexpr const char* kStartupInvalid =
     "Los parámetros de ejecución, o el archivo de configuración no son válidos.";
 
+// A failed start-up: the message is the generic text the user is shown;
+// Detail() is the reason as raised ("LeerFicheroINICFG: CheckParamsModoNormal:
+// ..."), for standard error and the run log.
+class EVxStartupError : public EVxError {
+ public:
+  explicit EVxStartupError(std::string detail)
+      : EVxError(kStartupInvalid), detail_(std::move(detail)) {}
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string detail_;
+};
+
 // True when the front end may start the run; false when the program must end
 // quietly (another updater of the same program runs, or Cancel at the program
-// lock). Any invalid parameter or configuration raises kStartupInvalid.
+// lock; QuietEndReason says which). Any invalid parameter or configuration
+// raises EVxStartupError, after writing the reason to a run log beside the
+// program (named as a run's log) when the program's path is known.
 bool LoadStartupParams(IVxApplication* app);
 
 // Every parameter after the program's own path, wrapped in double quotes and

@@ -14,6 +14,7 @@ bool CloseAfterUpdate = false;
 bool UseSSL = true;
 std::vector<std::string> AppCodes;
 std::string InstallApp;
+std::string QuietEndReason;
 std::string PackPassword;
 IVxApplication* MyApplication = nullptr;
 std::unique_ptr<TVxProcessMaster> ProcessMaster;

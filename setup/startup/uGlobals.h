@@ -20,6 +20,9 @@ extern bool CloseAfterUpdate;
 extern bool UseSSL;
 extern std::vector<std::string> AppCodes;
 extern std::string InstallApp;
+// Why start-up ended quietly (another updater of the same program runs, or
+// Cancel at the program's lock box): one sentence; empty otherwise.
+extern std::string QuietEndReason;
 // Password of the update pack archives; read from the settings at start-up,
 // never written to a log or a message.
 extern std::string PackPassword;

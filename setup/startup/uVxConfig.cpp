@@ -90,7 +90,11 @@ bool TakeInstanceMutex(TVxValidatorMaster& v) {
   const std::string name = v.GetVariable("appcode") + kMutexSuffix;
   try {
     MutexHandle = MakeMutex(name);
-    if (!MutexHandle) return false;
+    if (!MutexHandle) {
+      QuietEndReason = "Ya se está ejecutando otro programa de actualización de " +
+                       v.GetVariable("appcode") + ".";
+      return false;
+    }
   } catch (...) {
     // The mutex could not be created at all: go on without it.
   }
@@ -116,7 +120,11 @@ bool TakeGlobalLock(TVxValidatorMaster& v, void* owner, const std::string& path)
   for (;;) {
     std::string answer;
     mBox(owner, text, "ACC", answer, "", "E");
-    if (answer != "A") return false;
+    if (answer != "A") {
+      QuietEndReason = "Se ha respondido \"Cancelar\" a la petición de cerrar el programa \"" +
+                       label + "\", que está en ejecución.";
+      return false;
+    }
     if (LockSemaphoreFile(path)) return true;
   }
 }

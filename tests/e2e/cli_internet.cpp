@@ -126,6 +126,11 @@ TEST(CliInternetTest, RunsThatDoNotUpdateLeaveTheProgramAsItWas) {
   };
   const std::string askPack = "Por favor, seleccione como desea obtener la actualización.\n";
   const std::string askNew = "Por favor, seleccione como desea buscar actualizaciones nuevas.\n";
+  // Without a terminal a question the options do not answer ends the run.
+  const std::string nobody =
+      "Sin terminal nadie puede responder a esta pregunta; indique --source=internet o "
+      "--source=<carpeta>.\n";
+  const std::string failed = "Se ha producido un error durante el proceso.\n\n";
   const std::vector<Case> cases = {
       {"no newer version",
        {},
@@ -136,37 +141,40 @@ TEST(CliInternetTest, RunsThatDoNotUpdateLeaveTheProgramAsItWas) {
        {"No hay versiones nuevas disponibles.\n\nLa versión actual de su programa es 05.10, y es "
         "la última versión disponible actualmente.\n\nSu programa ya está actualizado, vuelva a "
         "comprobar actualizaciones mas adelante.\n"}},
-      {"the site fails, the question comes back and is cancelled",
+      {"the site fails, the question comes back and nobody can answer it again",
        {},
        R"({"error": [null, "Servicio en mantenimiento."]})",
        true,
        {"--source=internet"},
-       "Result: -1",
+       "Result: -2",
        {"Servicio en mantenimiento.\n" + askNew + "Respuesta: [INTERNET]\n",
         "Servicio en mantenimiento.\n" + askNew + "La respuesta dada no ha servido.\n",
-        "El proceso ha sido cancelado por el usuario.\n"}},
+        failed + "Servicio en mantenimiento.\nLa versión actual de su programa es 05.10.\n"}},
       {"the pack is missing on the FTP server",
        {},
        "",
        false,
        {},
-       "Result: -1",
-       {"La actualización a descargar no se encuentra en el servidor.\n", askPack,
-        "Respuesta: Cancelar\n"}},
+       "Result: -2",
+       {"La actualización a descargar no se encuentra en el servidor.\n", askPack, nobody,
+        failed + "La actualización a descargar no se encuentra en el servidor.\n" + nobody +
+            "La actualización 05.12 no se ha aplicado.\n"}},
       {"HTTPS site with a certificate nobody trusts",
        {true, false, false},
        "",
        true,
        {},
-       "Result: -1",
-       {"Se produjo un error en la consulta al servidor.\n" + askNew, "Respuesta: Cancelar\n"}},
+       "Result: -2",
+       {"Se produjo un error en la consulta al servidor.\n" + askNew, nobody,
+        failed + "Se produjo un error en la consulta al servidor.\n" + nobody}},
       {"FTPS server with a certificate nobody trusts",
        {false, true, false},
        "",
        true,
        {},
-       "Result: -1",
-       {"No se pudo conectar al servidor.\n", askPack, "Respuesta: Cancelar\n"}},
+       "Result: -2",
+       {"No se pudo conectar al servidor.\n", askPack, nobody,
+        failed + "No se pudo conectar al servidor.\n" + nobody}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -176,6 +184,7 @@ TEST(CliInternetTest, RunsThatDoNotUpdateLeaveTheProgramAsItWas) {
     inst.StartSite(c.behaviour);
     const RunResult r = inst.Run("[INTERNET]", c.options);
     EXPECT_EQ(LastLine(r.out), c.result) << r.out << r.err;
+    EXPECT_EQ(r.exitCode, c.result == "Result: 0" ? 0 : 2);
     size_t at = 0;
     for (const std::string& text : c.shown) {
       const size_t found = r.out.find(text, at);

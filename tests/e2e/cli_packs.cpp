@@ -63,11 +63,13 @@ TEST(CliPacksTest, AWrongPackPasswordChangesNothing) {
   CliPacks inst;
   inst.Pack("05.11", "05.10", "", TPackMaker::InfoZip, "Otra-Clave-Distinta");
   const RunResult r = inst.Run({"--source=" + inst.packs});
-  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("No se pudo comprobar el archivo de actualización.\n"), std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("Error al comprobar la actualización.\nPor favor, seleccione como desea "
-                       "obtener la actualización.\nLa respuesta dada no ha servido.\n"),
+  EXPECT_NE(r.out.find("Error al comprobar la actualización.\nEl archivo de actualización " +
+                       inst.PackName("05.11") +
+                       " tiene otra contraseña.\nPor favor, seleccione como desea obtener la "
+                       "actualización.\nLa respuesta dada no ha servido.\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(ReadFile(inst.server + "prog"), "programa 05.10");

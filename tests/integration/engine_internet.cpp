@@ -176,8 +176,10 @@ TEST(EngineInternetTest, ADownloadedPackThatFailsItsCheckIsDownloadedAgainFromTh
   EXPECT_EQ(run.engine.RunProcess(), rcCancelled);
   EXPECT_EQ(run.Questions(), 2);
   EXPECT_EQ(run.engine.V("lblMsgPre"),
-            "Error al comprobar la actualización.\rPor favor, seleccione como desea obtener la "
-            "actualización.");
+            "Error al comprobar la actualización.\rEl archivo de actualización " +
+                run.PackName("05.12") +
+                " tiene otra contraseña.\rPor favor, seleccione como desea obtener la "
+                "actualización.");
   // Not resumed from the end of the rejected copy: the whole pack again.
   const auto size = static_cast<long long>(ReadFile(run.FtpFile("05.12")).size());
   EXPECT_EQ(TransferLab::Get().FtpSent(run.ftpPort, run.PackName("05.12")),

@@ -127,22 +127,27 @@ TEST(EnginePackTest, PacksThatFailTheirCheckBringTheQuestionBackAndChangeNothing
   struct Case {
     const char* name;
     std::function<void(PackRun&)> make;
+    std::string reason;  // shown under "Error al comprobar la actualización."
   };
   const std::string outside = "fuera-" + std::to_string(getpid()) + ".txt";
   const std::vector<Case> cases = {
       {"wrong password",
-       [](PackRun& r) { MakePack(r.packs + "NM0511.zip", PackFiles("05.11", "05.10"), "Otra"); }},
+       [](PackRun& r) { MakePack(r.packs + "NM0511.zip", PackFiles("05.11", "05.10"), "Otra"); },
+       "El archivo de actualización NM0511.zip tiene otra contraseña."},
       {"damaged pack",
        [](PackRun& r) {
          TPackFiles files = PackFiles("05.11", "05.10");
          files["Server/grande.bin"] = Noise(200000, 3);
          r.Pack("NM0511.zip", files);
          Damage(r.packs + "NM0511.zip");
-       }},
+       },
+       "El archivo de actualización NM0511.zip está dañado."},
       {"an entry that leaves its folder",
-       [&](PackRun& r) { MakeClimbingPack(r.packs + "NM0511.zip", outside); }},
+       [&](PackRun& r) { MakeClimbingPack(r.packs + "NM0511.zip", outside); },
+       "El archivo de actualización NM0511.zip contiene nombres que salen de su carpeta."},
       {"an information file of another version",
-       [](PackRun& r) { r.Pack("NM0511.zip", PackFiles("05.13", "05.10")); }},
+       [](PackRun& r) { r.Pack("NM0511.zip", PackFiles("05.13", "05.10")); },
+       "El Info.ini del archivo de actualización NM0511.zip describe la versión 05.13."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,8 +158,8 @@ TEST(EnginePackTest, PacksThatFailTheirCheckBringTheQuestionBackAndChangeNothing
     EXPECT_EQ(run.engine.RunProcess(), rcCancelled);
     EXPECT_EQ(run.Questions(), 2);
     EXPECT_EQ(run.engine.V("lblMsgPre"),
-              "Error al comprobar la actualización.\rPor favor, seleccione como desea obtener la "
-              "actualización.");
+              "Error al comprobar la actualización.\r" + c.reason +
+                  "\rPor favor, seleccione como desea obtener la actualización.");
     EXPECT_EQ(run.Snapshot(), before);
     EXPECT_FALSE(Exists(TVxFileMaster::ExtractBaseFolder() + outside));
     EXPECT_EQ(run.engine.VersionMaster()->GetVersionNode("05.13"), nullptr);
@@ -356,12 +361,17 @@ TEST(EnginePackTest, OnlyAVersionAboveTheInstalledOneIsNew) {
 TEST(EnginePackTest, AFolderWithoutNewerPacksAsksAgain) {
   PackRun run;
   run.Pack("NM0510.zip", PackFiles("05.10", "05.09"));
+  std::vector<std::string> asked;
   run.answers = {run.packs, run.packs + "no-existe"};
+  run.app.onPump = [&run, &asked, answer = run.app.onPump] {
+    if (run.form.questionPending) asked.push_back(run.engine.V("lblMsgPre"));
+    answer();
+  };
   EXPECT_EQ(run.engine.RunProcess(), rcCancelled);
-  EXPECT_EQ(run.Questions(), 3);
-  EXPECT_EQ(run.engine.V("lblMsgPre"),
-            "No se han econtrado versiones nuevas.\rPor favor, seleccione como desea buscar "
-            "actualizaciones nuevas.");
+  const std::string question = "Por favor, seleccione como desea buscar actualizaciones nuevas.";
+  EXPECT_EQ(asked, (std::vector<std::string>{
+                       "\r" + question, "No se han econtrado versiones nuevas.\r" + question,
+                       "La carpeta " + run.packs + "no-existe/ no existe.\r" + question}));
   EXPECT_EQ(run.engine.V("edtDiscoPre"), run.packs + "no-existe/");  // the last folder given
 }
 

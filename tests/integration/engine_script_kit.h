@@ -79,6 +79,7 @@ class TScriptBench : public vx::IVxScriptContext {
   vx::IVxUndoJournal* journal() override { return &undo; }
   vx::TProcessMasterCommInterface* comm() override { return &commRec; }
   vx::TSetupFormCommInterface* form() override { return &formRec; }
+  void SetCancelRequest(bool value) override { commRec.cancel = value; }
   void SetRebootRequired() override { reboot = true; }
   bool UpdatesServerSide() override { return serverSide; }
   bool IsSimpleMode() override { return simple; }

@@ -132,12 +132,22 @@ TEST(CliConsoleTest, EndTextAsTheEndPageComposesIt) {
     EXPECT_EQ(TVxConsoleForm::EndText(msgFin, last), expected);
 }
 
+// An engine that records how the form ended its questions.
+struct RigEngine : TVxProcessMaster {
+  std::vector<std::string> endings;  // "option:--source", "nobody:<why>"
+  void OptionNext(const std::string& option) override {
+    endings.push_back("option:" + option);
+    TVxProcessMaster::OptionNext(option);
+  }
+  void UserCannotAnswer(const std::string& why) override { endings.push_back("nobody:" + why); }
+};
+
 // A console form on an engine that is not running; pumping answers questions.
 struct FormRig {
   std::istringstream in;
   std::ostringstream out, err;
   TVxConsole console{in, out, err, false, false};
-  TVxProcessMaster engine;
+  RigEngine engine;
   std::unique_ptr<TVxConsoleForm> form;
   explicit FormRig(const TVxCliOptions& options) {
     form = std::make_unique<TVxConsoleForm>(console, options);
@@ -149,33 +159,42 @@ struct FormRig {
     engine.SetVariable("EMPRESA", "Brevant");
     engine.SetVariable("lblErrCod", "");
   }
-  // Shows a page and pumps: "next:<answer>" or "cancel".
+  // Shows a page and pumps: "next:<answer>", "cancel" or "nobody".
   std::string Ask(int mode) {
     engine.UserNext(false);
     engine.UserCancel(false);
+    const size_t endings = engine.endings.size();
     engine.SetMode(mode);
     form->Pump(false);
     if (engine.IsCancelled()) return "cancel";
+    if (engine.endings.size() > endings && engine.endings.back().rfind("nobody:", 0) == 0)
+      return "nobody";
     std::string answer;
     engine.GetResponse(mode, answer);
     return "next:" + answer;
   }
 };
 
-TEST(CliConsoleTest, QuestionsAnsweredFromTheOptionsOnceThenCancelled) {
+// Without a terminal nobody can answer a page the options do not answer, or
+// one that comes back after its answer: the engine hears that, never a cancel.
+TEST(CliConsoleTest, QuestionsAnsweredFromTheOptionsOnceThenNobodyAnswers) {
   TVxCliOptions options;
   options.source = "/paquetes";
   options.code = "CLAVE";
   options.yes = true;
   FormRig rig(options);
   EXPECT_EQ(rig.Ask(pmQuestion), std::string("next:") + kCopyMarker + "/paquetes");
-  EXPECT_EQ(rig.Ask(pmQuestion), "cancel");  // the same page came back
+  EXPECT_EQ(rig.Ask(pmQuestion), "nobody");  // the same page came back
   EXPECT_EQ(rig.Ask(pmCode), "next:CLAVE");
-  EXPECT_EQ(rig.Ask(pmCode), "cancel");
+  EXPECT_EQ(rig.Ask(pmCode), "nobody");
   EXPECT_EQ(rig.Ask(pmQuestionNoChoice), "next:");
-  EXPECT_EQ(rig.Ask(pmQuestionNoChoice), "cancel");
+  EXPECT_EQ(rig.Ask(pmQuestionNoChoice), "nobody");
   rig.engine.SetVariable("lblMsgPre", "¿Otro programa?");
   EXPECT_EQ(rig.Ask(pmQuestionNoChoice), "next:");  // another question
+  // The options answered, not a person; a repeated page adds no advice.
+  EXPECT_EQ(rig.engine.endings,
+            (std::vector<std::string>{"option:--source", "nobody:", "option:--code",
+                                      "nobody:", "option:--yes", "nobody:", "option:--yes"}));
   EXPECT_NE(rig.out.str().find("¿De dónde?\nRespuesta: <COPY_TO_UPDATEPACKS>/paquetes\n"),
             std::string::npos)
       << rig.out.str();
@@ -187,9 +206,17 @@ TEST(CliConsoleTest, QuestionsAnsweredFromTheOptionsOnceThenCancelled) {
   TVxCliOptions none;
   none.copy = false;
   FormRig rig3(none);
-  EXPECT_EQ(rig3.Ask(pmQuestion), "cancel");
-  EXPECT_EQ(rig3.Ask(pmCode), "cancel");
-  EXPECT_EQ(rig3.Ask(pmQuestionNoChoice), "cancel");
+  EXPECT_EQ(rig3.Ask(pmQuestion), "nobody");
+  EXPECT_EQ(rig3.Ask(pmCode), "nobody");
+  EXPECT_EQ(rig3.Ask(pmQuestionNoChoice), "nobody");
+  // Each says which option would have answered it.
+  EXPECT_EQ(
+      rig3.engine.endings,
+      (std::vector<std::string>{
+          "nobody:Sin terminal nadie puede responder a esta pregunta; indique "
+          "--source=internet o --source=<carpeta>.",
+          "nobody:Sin terminal nadie puede responder a esta pregunta; indique --code=<clave>.",
+          "nobody:Sin terminal nadie puede responder a esta pregunta; indique --yes."}));
   TVxCliOptions noCopy;
   noCopy.source = "/p";
   noCopy.copy = false;
@@ -197,10 +224,43 @@ TEST(CliConsoleTest, QuestionsAnsweredFromTheOptionsOnceThenCancelled) {
   EXPECT_EQ(rig4.Ask(pmQuestion), "next:/p");
 }
 
+TEST(CliConsoleTest, AnswersTypedOnATerminalAreAPersonsAnswers) {
+  std::istringstream in("1\n\n");
+  std::ostringstream out, err;
+  TVxConsole terminal(in, out, err, true, true);
+  TVxConsoleForm form(terminal, TVxCliOptions{});
+  RigEngine engine;
+  engine.SetSetupFormComm(&form);
+  form.SetProcessMaster(&engine);
+  for (const char* name :
+       {"lblMsgPre", "chkInternetPre", "chkDiscoPre", "edtDiscoPre", "updatepath"})
+    engine.SetVariable(name, "");
+  auto ask = [&] {
+    engine.UserNext(false);
+    engine.UserCancel(false);
+    engine.SetMode(pmQuestion);
+    form.Pump(false);
+    std::string answer;
+    engine.GetResponse(pmQuestion, answer);
+    return engine.IsCancelled() ? std::string("cancel") : "next:" + answer;
+  };
+  EXPECT_EQ(ask(), "next:[INTERNET]");  // 1: Internet
+  EXPECT_EQ(ask(), "cancel");           // an empty reply is Cancel
+  EXPECT_TRUE(engine.endings.empty());
+}
+
 TEST(CliConsoleTest, InterruptCancelsTheRun) {
   FormRig rig(TVxCliOptions{});
   rig.form->Pump(true);
   EXPECT_TRUE(rig.engine.IsCancelled());
+}
+
+TEST(CliOptionsTest, ShortHelpIsHelp) {
+  EXPECT_TRUE(ParseCliArgs({"p", "-h"}).options.help);
+  EXPECT_TRUE(ParseCliArgs({"p", "--help"}).options.help);
+  const TVxCliArgs other = ParseCliArgs({"p", "-x"});
+  EXPECT_FALSE(other.options.help);
+  EXPECT_EQ(other.params, (std::vector<std::string>{"p", "-x"}));
 }
 
 TEST(CliEndTest, ExitCodes) {

@@ -83,6 +83,9 @@ TEST(RunLogTest, EveryInterfaceOperationWritesItsRecord) {
     e.ShowStatus("@Copiando... (50 %)");
     e.ShowDetail("detalle");
     e.WriteLog("libre");
+    e.OptionNext("--source");
+    e.UserCannotAnswer("Sin terminal.");
+    mBox(nullptr, "Uno\rDos", "ACC", answer, "", "V");
     e.UserCancel(true);
   };
   EXPECT_EQ(run.engine.RunProcess(), rcCancelled);
@@ -109,8 +112,13 @@ TEST(RunLogTest, EveryInterfaceOperationWritesItsRecord) {
             "COM>Estado normal\n"
             "DET>detalle\n"
             "LOG>libre\n"
+            "LOG>Respuesta dada por la opción --source.\n"
+            "LOG>Nadie puede responder a la pregunta. Sin terminal.\n"
+            "BOX>Programa de actualización - Aviso: Uno Dos (Respuesta: Cancelar)\n"
             "USR>El usuario pulsa \"Cancelar\".\n"
             "COM>Cancelando...\n"
+            "MOD>El proceso ha sido cancelado por el usuario.\n"
+            "LOG>La versión actual de su programa es 05.10.\n"
             "FIN>Result: -1\n");
   // The window still sees the progress line and both titles.
   EXPECT_TRUE(run.form.Has("status:@Copiando... (50 %)"));
@@ -139,6 +147,15 @@ TEST(RunLogTest, ALogThatCannotBeSavedOnlyWarns) {
       box.text.find("\rEste no es un error grave, y no afecta en nada al resultado del proceso."),
       std::string::npos);
   EXPECT_EQ(box.caption, "Programa de actualización - Aviso");
+}
+
+TEST(RunLogTest, ThePreviousRunsLogIsKept) {
+  EngineRun run;
+  WriteFile(run.LogPath() + ".1", "la más antigua");
+  WriteFile(run.LogPath(), "la anterior");
+  EXPECT_EQ(run.engine.RunProcess(), rcCurrent);
+  EXPECT_EQ(ReadFile(run.LogPath() + ".1"), "la anterior");
+  EXPECT_NE(run.Log().find("]FIN>Result: 0\r\n"), std::string::npos) << run.Log();
 }
 
 TEST(RunLogTest, WithoutProgramVariablesTheLogGoesBesideTheExecutable) {

@@ -82,7 +82,7 @@ std::string NameKey(std::string_view name) {
       // U+00C0..U+00DE (but U+00D7, the multiplication sign) are the capitals of U+00E0..U+00FE.
       const unsigned char next = static_cast<unsigned char>(key[i + 1]);
       if (next >= 0x80 && next <= 0x9E && next != 0x97) key[i + 1] = char(next + 0x20);
-      ++i;
+      if ((next & 0xC0) == 0x80) ++i;  // a continuation byte is never a letter of its own
     }
   }
   return key;

@@ -47,6 +47,11 @@ TEST(FilesNames, MasksMatchAsPackAuthorsWriteThem) {
            {"Ñu.txt", "ñu.txt", true},
            {"ÁRBOL", "árbol", true},
            {"año", "ano", false},
+           {"\xC3"
+            "ABC",
+            "\xC3"
+            "abc",
+            true},  // not UTF-8: its ASCII letters still fold
            {"×", "÷", false}})
     EXPECT_EQ(vx::MatchesMask(r.name, r.mask), r.match) << r.name << " ~ " << r.mask;
 }

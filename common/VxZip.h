@@ -50,7 +50,10 @@ class TVxZip {
   bool PreservePaths = true;       // store / recreate folder names
   bool ProcessSubfolders = false;  // recurse into subfolders (see masks above)
   bool UseTempFile = true;  // a new archive is always written through a temporary file beside it
-  bool SkipIfExisting = false;              // false: existing files are overwritten
+  bool SkipIfExisting = false;  // false: existing files are overwritten
+  // Unzip: folders of the archive whose names differ only in case ("CLIENT/a", "Client/b", as
+  // archivers on Windows may store them) are one folder, spelt as its first entry spells it.
+  bool FoldersWithoutCase = false;
   std::vector<std::string> FilesToProcess;  // masks
   std::atomic<bool> Abort{false};           // set during a run (from an event) to stop it; cleared
                                             // when a run starts

@@ -8,8 +8,17 @@
 
 namespace vx {
 
-// '*' matches any run of characters (also "/"), '?' exactly one; ASCII case is ignored.
+// Wildcard masks as pack authors write them: '*' matches any run of characters (also "/"), '?'
+// exactly one character (a UTF-8 sequence counts as one); "*" and "*.*" match every name, also
+// one without a dot (a mask ending in ".*" also matches the name without that extension: "prog.*"
+// matches "prog"); a mask ending in "." matches names without an extension only ("*." ->
+// "nominas", not "a.txt"; the extension is looked for after the last "/"). Case is ignored as
+// NameKey folds it.
 bool MatchesWildcard(std::string_view text, std::string_view mask);
+
+// The name with its case folded, for comparing names without case: ASCII letters and the
+// letters of Latin-1 (UTF-8 "Ñ" -> "ñ", "Á" -> "á") become lower case; any other byte stays.
+std::string NameKey(std::string_view name);
 
 // Whether the masks select a stored path ("a/b.txt", folder entries end with "/"), following the
 // rules documented in VxZip.h. Backslashes in path and masks count as "/".

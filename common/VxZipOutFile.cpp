@@ -37,8 +37,8 @@ TOutFile::~TOutFile() {
 bool TOutFile::Open(std::string& error) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = TempNameIn(target_);
-    // 0666 lets the umask decide the bits of files whose archive holds none.
-    fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Private until complete; Commit gives the file its own bits.
+    fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
       temp_ = name;
       return true;
@@ -63,9 +63,8 @@ bool TOutFile::Write(const char* data, size_t size, std::string& error) {
   return true;
 }
 
-bool TOutFile::Commit(std::optional<mode_t> mode, time_t mtime, std::string& error,
-                      std::string& warning) {
-  if (mode && fchmod(fd_, *mode) != 0) warning = SystemText("permisos no restaurados", errno);
+bool TOutFile::Commit(mode_t mode, time_t mtime, std::string& error, std::string& warning) {
+  if (fchmod(fd_, mode) != 0) warning = SystemText("permisos no restaurados", errno);
   struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
   if (futimens(fd_, times) != 0 && warning.empty())
     warning = SystemText("fecha no restaurada", errno);

@@ -5,7 +5,6 @@
 #include <sys/types.h>
 
 #include <ctime>
-#include <optional>
 #include <string>
 
 namespace vx::zipimpl {
@@ -20,9 +19,9 @@ class TOutFile {
   // Each returns false with a reason in error.
   bool Open(std::string& error);
   bool Write(const char* data, size_t size, std::string& error);
-  // Closes and renames over the target. Permission bits (when the archive holds them) and the
-  // time are applied first; failing to apply them is reported in warning, not as a failure.
-  bool Commit(std::optional<mode_t> mode, time_t mtime, std::string& error, std::string& warning);
+  // Closes and renames over the target. The permission bits and the time are applied first;
+  // failing to apply them is reported in warning, not as a failure.
+  bool Commit(mode_t mode, time_t mtime, std::string& error, std::string& warning);
 
  private:
   std::string target_, temp_;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "common/VxText.h"
@@ -21,6 +22,9 @@ namespace vx::zipimpl {
 namespace {
 
 constexpr size_t kChunk = size_t(1) << 20;
+// An entry without Unix permission bits (made on Windows: FAT or NTFS attributes only) is
+// extracted as a plain file, whatever the umask: read and write for its owner, read for others.
+constexpr mode_t kDefaultFileMode = 0644;
 
 enum class EKind { File, Folder, Link };
 
@@ -30,8 +34,8 @@ struct TEntry {
   EKind kind = EKind::File;
   uint64_t size = 0;
   time_t mtime = 0;
-  std::optional<mode_t> mode;  // permission bits stored by a Unix archiver
-  bool aes = false;            // WinZip AES: read by ReadAesEntry
+  mode_t mode = kDefaultFileMode;  // permission bits stored by a Unix archiver, or the default
+  bool aes = false;                // WinZip AES: read by ReadAesEntry
   TAesEntry aesEntry;
 };
 
@@ -47,8 +51,20 @@ std::optional<mode_t> StoredUnixMode(zip_t* za, zip_uint64_t index) {
   return mode;
 }
 
+// Spells every folder of path as the first entry that named it without case did (NameKey keeps
+// the length of a name, so the parts stay where they are).
+void MergeFolderCase(std::string& path, std::unordered_map<std::string, std::string>& folders) {
+  for (size_t slash = path.find('/'); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    const auto [known, added] = folders.emplace(NameKey(folder), folder);
+    if (!added) path.replace(0, slash, known->second);
+  }
+}
+
 // Collects the selected entries; refuses the whole archive when one of them has an unsafe path.
 int Plan(TVxZip& z, zip_t* za, std::vector<TEntry>& plan, std::string& error) {
+  std::unordered_map<std::string, std::string> folders;
   zip_int64_t count = zip_get_num_entries(za, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     zip_stat_t st;
@@ -66,6 +82,7 @@ int Plan(TVxZip& z, zip_t* za, std::vector<TEntry>& plan, std::string& error) {
     TEntry e;
     e.index = zip_uint64_t(i);
     e.path = *safe;
+    if (z.FoldersWithoutCase) MergeFolderCase(e.path, folders);
     e.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     e.mtime = (st.valid & ZIP_STAT_MTIME) ? st.mtime : time(nullptr);
     std::optional<mode_t> mode = StoredUnixMode(za, e.index);

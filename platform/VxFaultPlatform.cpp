@@ -127,6 +127,10 @@ bool TVxFaultPlatform::Rename(const std::string& from, const std::string& to) {
 bool TVxFaultPlatform::SetMode(const std::string& path, uint32_t mode) {
   return !Hit(fkSetMode, path) && inner_.SetMode(path, mode);
 }
+// Never broken on purpose: callers ignore a refused owner.
+bool TVxFaultPlatform::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
+  return inner_.SetOwner(path, uid, gid);
+}
 bool TVxFaultPlatform::SetReadOnly(const std::string& path, bool readOnly) {
   return !Hit(fkSetMode, path) && inner_.SetReadOnly(path, readOnly);
 }

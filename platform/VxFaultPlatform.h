@@ -62,6 +62,7 @@ class TVxFaultPlatform : public IVxPlatform {
   bool CreateFolder(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool SetMode(const std::string& path, uint32_t mode) override;
+  bool SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
   bool SetReadOnly(const std::string& path, bool readOnly) override;
   int64_t FileSize(const std::string& path, bool exclusive) override;
   std::unique_ptr<IVxHandle> TryLockFile(const std::string& path) override;

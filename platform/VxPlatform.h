@@ -20,6 +20,8 @@ struct FileAttrs {
   bool isDirectory = false;
   bool readOnly = false;  // no write permission for the owner
   uint32_t mode = 0;      // permission bits
+  uint32_t uid = 0;       // owner (user and group)
+  uint32_t gid = 0;
   int64_t size = 0;
   // Identity of the file (0 when unknown): two paths with the same non-zero
   // device and inode are one file.
@@ -41,10 +43,10 @@ class IVxFile {
 };
 
 enum class OpenMode {
-  Read,          // existing file, read only
-  Write,         // create or truncate, write only
-  ReadWrite,     // existing file, read and write
-  Append,        // create when missing, write at the end
+  Read,       // existing file, read only
+  Write,      // create or truncate, write only
+  ReadWrite,  // existing file, read and write
+  Append,     // create when missing, write at the end
   // Create when missing, write only from the start; Close cuts what lies past
   // the last byte written. Ends like Write, but an existing file is never
   // emptied first (the file system need not push it to disk at Close).
@@ -73,15 +75,21 @@ class IVxPlatform {
   virtual ~IVxPlatform() = default;
 
   // Files and folders. Paths use "/".
-  virtual FileAttrs Stat(const std::string& path) = 0;                 // no wildcards
-  virtual std::vector<std::string> Glob(const std::string& pattern) = 0;  // '*' and '?' in the last part, case-insensitive
-  virtual std::vector<std::string> ListFolder(const std::string& folder) = 0;  // names only, no "." or ".."
-  virtual std::unique_ptr<IVxFile> Open(const std::string& path, OpenMode mode) = 0;  // nullptr on failure
+  virtual FileAttrs Stat(const std::string& path) = 0;  // no wildcards
+  virtual std::vector<std::string> Glob(
+      const std::string& pattern) = 0;  // '*' and '?' in the last part, case-insensitive
+  virtual std::vector<std::string> ListFolder(
+      const std::string& folder) = 0;  // names only, no "." or ".."
+  virtual std::unique_ptr<IVxFile> Open(const std::string& path,
+                                        OpenMode mode) = 0;  // nullptr on failure
   virtual bool DeleteFile(const std::string& path) = 0;
-  virtual bool RemoveFolder(const std::string& path) = 0;  // empty folders only
-  virtual bool CreateFolder(const std::string& path) = 0;  // one level
+  virtual bool RemoveFolder(const std::string& path) = 0;                   // empty folders only
+  virtual bool CreateFolder(const std::string& path) = 0;                   // one level
   virtual bool Rename(const std::string& from, const std::string& to) = 0;  // replaces 'to'
   virtual bool SetMode(const std::string& path, uint32_t mode) = 0;
+  // Gives the file this owner; false when the process may not (not root, or
+  // not the owner and a member of the group).
+  virtual bool SetOwner(const std::string& path, uint32_t uid, uint32_t gid) = 0;
   virtual bool SetReadOnly(const std::string& path, bool readOnly) = 0;
   // Size when the file can be opened for reading (exclusive: also no other
   // process holds the program lock on it, see TryLockFile); -1 when it exists
@@ -121,8 +129,8 @@ class IVxPlatform {
   virtual bool RestartSession() = 0;
 
   // Special folders, each ending with "/"; empty when unknown.
-  virtual std::string WindowsFolder() = 0;      // VX_WINDOWS_DIR
-  virtual std::string SystemFolder() = 0;       // VX_SYSTEM_DIR
+  virtual std::string WindowsFolder() = 0;         // VX_WINDOWS_DIR
+  virtual std::string SystemFolder() = 0;          // VX_SYSTEM_DIR
   virtual std::string ShellFolder(int csidl) = 0;  // shell folders below 50; "" when none
   virtual std::string CommonAppDataFolder() = 0;   // VX_COMMON_APPDATA
   virtual std::string LocalAppDataFolder() = 0;    // VX_LOCAL_APPDATA
@@ -133,8 +141,8 @@ class IVxPlatform {
   // Long form of a path (resolves symbolic links of existing parts).
   virtual std::string LongPath(const std::string& path) = 0;
 
-  virtual std::string MachineName() = 0;  // "" on failure
-  virtual std::string LoginName() = 0;    // "" on failure
+  virtual std::string MachineName() = 0;     // "" on failure
+  virtual std::string LoginName() = 0;       // "" on failure
   virtual std::string ExecutablePath() = 0;  // full path of the running program
   // "FileVersion" of a Windows PE version resource, or our ELF version note; "" when none.
   virtual std::string FileVersion(const std::string& path) = 0;
@@ -143,9 +151,8 @@ class IVxPlatform {
 
   // Folder dialog. Returns the folder the dialog ended on (confirmed tells
   // whether the user confirmed); nullopt when no dialog could be shown.
-  using FolderDialog =
-      std::function<std::optional<std::string>(const std::string& start, const std::string& title,
-                                               bool& confirmed)>;
+  using FolderDialog = std::function<std::optional<std::string>(
+      const std::string& start, const std::string& title, bool& confirmed)>;
   virtual void SetFolderDialog(FolderDialog dialog) = 0;
   virtual std::optional<std::string> BrowseForFolder(const std::string& start,
                                                      const std::string& title, bool& confirmed) = 0;

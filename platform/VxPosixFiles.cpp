@@ -108,6 +108,8 @@ FileAttrs VxPosixPlatform::Stat(const std::string& path) {
   a.isDirectory = S_ISDIR(st.st_mode);
   a.mode = st.st_mode & 07777;
   a.readOnly = (st.st_mode & S_IWUSR) == 0;
+  a.uid = static_cast<uint32_t>(st.st_uid);
+  a.gid = static_cast<uint32_t>(st.st_gid);
   a.size = a.isDirectory ? 0 : st.st_size;
   a.device = static_cast<uint64_t>(st.st_dev);
   a.inode = static_cast<uint64_t>(st.st_ino);
@@ -130,9 +132,8 @@ std::vector<std::string> VxPosixPlatform::ListFolder(const std::string& folder) 
 std::vector<std::string> VxPosixPlatform::Glob(const std::string& pattern) {
   size_t slash = pattern.rfind('/');
   std::string folder = slash == std::string::npos ? "" : pattern.substr(0, slash + 1);
-  std::string mask = pattern.substr(folder.size());
+  const std::string mask = pattern.substr(folder.size());
   if (mask.empty()) return {};
-  if (mask == "*.*") mask.resize(1);  // "*": matches names without a dot too
   std::vector<std::string> found;
   for (const std::string& name : ListFolder(folder))
     if (MatchesWildcard(name, mask)) found.push_back(folder + name);
@@ -191,6 +192,10 @@ bool VxPosixPlatform::Rename(const std::string& from, const std::string& to) {
 
 bool VxPosixPlatform::SetMode(const std::string& path, uint32_t mode) {
   return ::chmod(path.c_str(), mode & 07777) == 0;
+}
+
+bool VxPosixPlatform::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
+  return ::chown(path.c_str(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)) == 0;
 }
 
 bool VxPosixPlatform::SetReadOnly(const std::string& path, bool readOnly) {

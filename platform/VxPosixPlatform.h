@@ -23,6 +23,7 @@ class VxPosixPlatform : public IVxPlatform {
   bool CreateFolder(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
   bool SetMode(const std::string& path, uint32_t mode) override;
+  bool SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
   bool SetReadOnly(const std::string& path, bool readOnly) override;
 
   // Locks and the single-instance mutex (VxPosixLocks.cpp).

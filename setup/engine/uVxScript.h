@@ -101,7 +101,9 @@ class TVxScriptRunner {
   int RunModVerCommand(const std::string& args, bool undo);
 
   // Copies the files of source (folder + mask) into the folder destination,
-  // with backup and journal, descending into subfolders when recursive.
+  // with backup and journal, descending into subfolders when recursive. Names
+  // are looked up without case (a target that exists keeps its spelling, a
+  // new one takes the source's); an ambiguous name fails with the reason.
   int CopyMatchingFiles(const std::string& source, const std::string& destination,
                         bool checkVersion, bool noOverwrite, bool recursive, int64_t& totalBytes,
                         int64_t& bytesDone);
@@ -132,6 +134,19 @@ class TVxScriptRunner {
   void ShowStatus(const std::string& text);
   void SetProgress(int percent);
   void SetMode(int mode);
+  struct TCopyWalk {
+    bool checkVersion, noOverwrite, recursive;
+    int64_t& totalBytes;
+    int64_t& bytesDone;
+  };
+  bool ResolveCopyPaths(const std::string& source, const std::string& destination,
+                        std::string& folder, std::string& mask, std::string& target);
+  int CopyFolderFiles(const std::string& folder, const std::string& mask,
+                      const std::string& destination, const TCopyWalk& walk);
+  // EXECUTE's program as spelt on disk; our own copy (extracted from the pack,
+  // or a file this pack added) that lacks the execute bits gets them.
+  std::string RunnableProgram(const std::string& program);
+  bool IsOwnCopy(const std::string& path);
   int RestoreBackup(const std::string& backup, const std::string& target);
   int DeleteAddedFile(const std::string& path);
 

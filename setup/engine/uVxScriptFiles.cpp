@@ -1,5 +1,9 @@
 // The file commands of a script: COPY (with backup of what it replaces) and
 // DELETE (with backup of what it deletes), and their reverse steps in undo mode.
+// Forward, the paths of a line are looked up without case folder by folder;
+// the journal holds paths spelt as on disk, which the undo takes as they are.
+#include <optional>
+
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "engine/uVxScript.h"
@@ -20,27 +24,51 @@ int TVxScriptRunner::RunCopyCommand(const std::string& args, bool undo) {
     const bool reboot = ExtractOption(v, "REBOOT", tokens);
     if (tokens.size() != 2) RaiseBadArguments(args);
     const std::string source = PrepareToken(tokens[0], true, true);
-    std::string destination = PrepareToken(tokens[1], true, true);
+    const std::string destination = PrepareToken(tokens[1], true, true);
     if (source.empty() || destination.empty()) RaiseBadArguments(args);
     if (reboot) ctx_.SetRebootRequired();
     if (undo) return RestoreBackup(source, destination);
 
-    destination = TVxValidatorMaster::PonerBarra(destination);
-    int64_t total = ctx_.fileMaster().CountFiles(source, recursive, destination, true, false);
+    std::string folder, mask, target;
+    if (!ResolveCopyPaths(source, TVxValidatorMaster::PonerBarra(destination), folder, mask,
+                          target))
+      return -2;
+    int64_t total = ctx_.fileMaster().CountFiles(folder + mask, recursive, target, true, false);
     int64_t done = 0;
     ShowAction("Copiando archivos nuevos y realizando copias de seguridad...", 2);
     SetProgress(0);
-    const int result =
-        CopyMatchingFiles(source, destination, checkVersion, noOverwrite, recursive, total, done);
-    return result == 1 ? 1 : -2;
+    const TCopyWalk walk{checkVersion, noOverwrite, recursive, total, done};
+    return CopyFolderFiles(folder, mask, target, walk) == 1 ? 1 : -2;
   });
 }
 
 int TVxScriptRunner::CopyMatchingFiles(const std::string& source, const std::string& destination,
                                        bool checkVersion, bool noOverwrite, bool recursive,
                                        int64_t& totalBytes, int64_t& bytesDone) {
-  std::string folder, mask;
-  SplitPathMask(source, folder, mask);
+  std::string folder, mask, target;
+  if (!ResolveCopyPaths(source, destination, folder, mask, target)) return 0;
+  const TCopyWalk walk{checkVersion, noOverwrite, recursive, totalBytes, bytesDone};
+  return CopyFolderFiles(folder, mask, target, walk);
+}
+
+// Names are looked up without case: the folders of the pack and of the
+// installation as they are spelt on disk. False (with the reason in LastText)
+// when a name is ambiguous.
+bool TVxScriptRunner::ResolveCopyPaths(const std::string& source, const std::string& destination,
+                                       std::string& folder, std::string& mask,
+                                       std::string& target) {
+  try {
+    SplitPathMask(ResolveMaskPathNoCase(source), folder, mask);
+    target = ResolvePathNoCase(destination);
+    return true;
+  } catch (const std::exception& e) {
+    SetLastText(e.what());
+    return false;
+  }
+}
+
+int TVxScriptRunner::CopyFolderFiles(const std::string& folder, const std::string& mask,
+                                     const std::string& destination, const TCopyWalk& walk) {
   const FileAttrs attrs = Platform().Stat(folder);
   if (folder.empty() || !attrs.exists || !attrs.isDirectory) {
     // Nothing to copy from: the destination folder is still made ready.
@@ -48,18 +76,43 @@ int TVxScriptRunner::CopyMatchingFiles(const std::string& source, const std::str
     SetLastText("No se puede crear la carpeta de destino.");
     return 0;
   }
+  const std::vector<TVxFolderEntry> entries = ListEntries(folder);
+  std::vector<std::string> names;
+  for (const TVxFolderEntry& entry : entries) names.push_back(entry.name);
+  const TVxFolderNames sources(folder, names);
+  // The target folder is listed once, when the first name is looked up there;
+  // the files this copy creates join it, so that a later name in other case
+  // finds them.
+  std::optional<TVxFolderNames> targets;
+  std::string name;
+  auto lookUp = [&](const std::string& sourceName) {
+    try {
+      // Two source names that differ only in case would land on one target.
+      sources.Find(sourceName);
+      if (!targets) targets.emplace(destination);
+      name = targets->Find(sourceName);
+      if (name.empty()) targets->Add(name = sourceName);
+      return true;
+    } catch (const std::exception& e) {
+      SetLastText(e.what());
+      return false;
+    }
+  };
   // Links to folders are not followed, so a link cannot make the walk endless.
-  for (const TVxFolderEntry& entry : ListEntries(folder)) {
+  for (const TVxFolderEntry& entry : entries) {
     const std::string path = folder + entry.name;
     int result = 1;
     if (entry.isFolder) {
-      if (recursive)
-        result = CopyMatchingFiles(path + "/" + mask, destination + entry.name + "/", checkVersion,
-                                   noOverwrite, recursive, totalBytes, bytesDone);
+      if (walk.recursive)
+        result = lookUp(entry.name)
+                     ? CopyFolderFiles(path + "/", mask, destination + name + "/", walk)
+                     : 0;
     } else if (!entry.isFolderLink && MatchesMask(entry.name, mask)) {
-      result =
-          ctx_.fileMaster().VxCopyFile(path, destination + entry.name, checkVersion, noOverwrite,
-                                       false, ctx_.journal(), totalBytes, bytesDone);
+      result = lookUp(entry.name)
+                   ? ctx_.fileMaster().VxCopyFile(path, destination + name, walk.checkVersion,
+                                                  walk.noOverwrite, false, ctx_.journal(),
+                                                  walk.totalBytes, walk.bytesDone)
+                   : 0;
     }
     if (result != 1) return result;
   }
@@ -103,7 +156,8 @@ int TVxScriptRunner::RunDeleteCommand(const std::string& args, bool undo) {
       if (undo) {
         if (DeleteAddedFile(path) != 1) return -2;
       } else {
-        ctx_.fileMaster().DeleteDirectory(path, true, true, ctx_.journal(), recursive);
+        ctx_.fileMaster().DeleteDirectory(ResolveMaskPathNoCase(path), true, true, ctx_.journal(),
+                                          recursive);
       }
     } catch (const std::exception& e) {
       SetLastText(e.what());

@@ -54,6 +54,15 @@ bool SameFile(const std::string& a, const FileAttrs& aAttrs, const std::string& 
   return Platform().LongPath(a) == Platform().LongPath(b);
 }
 
+// Gives path the owner of the file it stands for, where the process may (as
+// root, or as the owner within its groups); a refusal leaves it as it is. The
+// mode goes on again: a change of owner clears the set-id bits.
+void KeepOwner(const std::string& path, const FileAttrs& of) {
+  const FileAttrs now = Platform().Stat(path);
+  if (!now.exists || (now.uid == of.uid && now.gid == of.gid)) return;
+  if (Platform().SetOwner(path, of.uid, of.gid)) Platform().SetMode(path, now.mode);
+}
+
 }  // namespace
 
 struct TVxFileMaster::TCopyOutcome {
@@ -144,7 +153,7 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
   }
 }
 
-int TVxFileMaster::MakeBackup(const std::string& file, uint32_t mode, bool restore,
+int TVxFileMaster::MakeBackup(const std::string& file, const FileAttrs& attrs, bool restore,
                               IVxUndoJournal* journal, int64_t& total, int64_t& done) {
   TVxValidatorMaster& validator = Validator();
   const std::string undoFolder =
@@ -161,12 +170,15 @@ int TVxFileMaster::MakeBackup(const std::string& file, uint32_t mode, bool resto
   int copied = -3;
   const std::string backup = validator.MakeUndoFile(file, [&](const std::string& candidate) {
     bool opened = false;
-    copied = BlockCopy(file, candidate, restore, total, done, mode, opened, true);
+    copied = BlockCopy(file, candidate, restore, total, done, attrs.mode, opened, true);
     if (copied == 1) return 1;
     return copied == 0 && !opened && inUse(candidate) ? 0 : -1;
   });
   if (copied == -2) return -2;
   if (backup.empty() || copied != 1) return -3;
+  // The backup keeps the owner too, so that a file put back where it had gone
+  // (after a DELETE) is its owner's again.
+  KeepOwner(backup, attrs);
   if (!restore) journal->Add("COPY", "\"" + backup + "\" \"" + file + "\"");
   if (IsRegistrable(file)) Unregister(file, false);
   return 1;
@@ -193,24 +205,24 @@ int TVxFileMaster::CopyResult(const std::string& source, const std::string& dest
   if (!destination.empty()) MakeTargetFolder(destination, restore ? nullptr : journal);
   const FileAttrs target = destination.empty() ? FileAttrs{} : Platform().Stat(destination);
   std::string toSave;
-  uint32_t saveMode = 0;
+  FileAttrs saveAttrs;
   if (checkVersion && target.exists && !PuedoSobreescribirVersion(source, destination)) {
     outcome.skippedVersion = true;
   } else if (journal && target.exists && noOverwrite) {
     outcome.skippedExists = true;
   } else if (journal && target.exists) {
     toSave = destination;
-    saveMode = target.mode;
+    saveAttrs = target;
   } else if (journal && destination.empty()) {
     toSave = source;
-    saveMode = sourceAttrs.mode;
+    saveAttrs = sourceAttrs;
   }
   const bool skipped = outcome.skippedVersion || outcome.skippedExists;
 
   bool journaledCopy = false;
   if (!toSave.empty()) {
     outcome.result = -3;
-    const int saved = MakeBackup(toSave, saveMode, restore, journal, total, done);
+    const int saved = MakeBackup(toSave, saveAttrs, restore, journal, total, done);
     if (saved != 1) return outcome.result = saved;
     journaledCopy = !restore;
   } else if (journal && !skipped && !restore && !destination.empty()) {
@@ -227,7 +239,12 @@ int TVxFileMaster::CopyResult(const std::string& source, const std::string& dest
                             Platform().SetReadOnly(destination, false);
   outcome.result = 0;
   bool opened = false;
-  const int copied = BlockCopy(source, destination, restore, total, done, sourceAttrs.mode, opened);
+  // A replaced file keeps its permission bits (and, written over in place, its
+  // owner); a new file takes the source's bits, and a file put back takes its
+  // backup's bits and owner.
+  const uint32_t mode = target.exists && !restore ? target.mode : sourceAttrs.mode;
+  const int copied = BlockCopy(source, destination, restore, total, done, mode, opened);
+  if (copied == 1 && restore && !target.exists) KeepOwner(destination, sourceAttrs);
   if (copied != 1 && !opened) {
     // The target was never written: it gets its own mode back, and then the
     // backup line is withdrawn (kept while the target differs from its backup).

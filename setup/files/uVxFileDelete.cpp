@@ -1,6 +1,7 @@
 // Deletion of folder trees with backup (DeleteDirectory) and the counting of
 // files and bytes that sizes its progress (CountFiles).
 #include <algorithm>
+#include <optional>
 
 #include "common/VxError.h"
 #include "common/VxText.h"
@@ -34,6 +35,13 @@ int64_t TVxFileMaster::CountFiles(const std::string& pathWithMask, bool recursiv
     return attrs.exists && !attrs.isDirectory ? attrs.size : int64_t{0};
   };
   int64_t count = countFolders ? 1 : 0;
+  // The mirror's names are found without case, as the copy finds its targets.
+  std::optional<TVxFolderNames> mirrorNames;
+  auto mirrored = [&](const std::string& name) {
+    if (!mirrorNames) mirrorNames.emplace(mirrorFolder);
+    const std::vector<std::string>& found = mirrorNames->Matches(name);
+    return mirrorFolder + (found.empty() ? name : found.front());
+  };
   // Files are counted from one look at each entry; only a folder that holds
   // folders is walked as ListEntries sees it (links to folders are not followed).
   bool holdsFolders = false;
@@ -45,15 +53,14 @@ int64_t TVxFileMaster::CountFiles(const std::string& pathWithMask, bool recursiv
       if (!countBytes)
         ++count;
       else
-        count +=
-            bytes(attrs) + (mirrorFolder.empty() ? 0 : bytes(Platform().Stat(mirrorFolder + name)));
+        count += bytes(attrs) + (mirrorFolder.empty() ? 0 : bytes(Platform().Stat(mirrored(name))));
     }
   }
   if (!holdsFolders) return count;
   for (const TVxFolderEntry& entry : ListEntries(folder)) {
     if (entry.isFolder && recursive) {
       count += CountFiles(folder + entry.name + "/" + mask, true,
-                          mirrorFolder.empty() ? "" : mirrorFolder + entry.name + "/", countBytes,
+                          mirrorFolder.empty() ? "" : mirrored(entry.name) + "/", countBytes,
                           countFolders);
     } else if ((entry.isFolder || entry.isFolderLink) && countFolders && !countBytes) {
       ++count;

@@ -53,6 +53,8 @@ int RunArchive(TArchiveRun& run, const std::string& archive, const std::string& 
     zip->UseTempFile = true;
     zip->ProcessSubfolders = true;
     zip->SkipIfExisting = false;
+    // Packs are written for a file system without case.
+    zip->FoldersWithoutCase = true;
     zip->FilesToProcess = {mask};
     run.onlyFoldersSkipped = true;
     TVxZip& z = *zip;

@@ -10,6 +10,7 @@
 
 namespace vx {
 
+struct FileAttrs;
 class TVxValidatorMaster;
 class TVxVersionNode;
 class TProcessMasterCommInterface;
@@ -115,8 +116,10 @@ class TVxFileMaster {
   // The same; with newTarget, to must not exist yet (never written over).
   int BlockCopy(const std::string& from, const std::string& to, bool quiet, int64_t& total,
                 int64_t& done, uint32_t mode, bool& targetOpened, bool newTarget);
-  int MakeBackup(const std::string& file, uint32_t mode, bool restore, IVxUndoJournal* journal,
-                 int64_t& total, int64_t& done);
+  // Saves file (whose attributes are attrs) into the undo folder, with its
+  // mode and, where the process may, its owner.
+  int MakeBackup(const std::string& file, const FileAttrs& attrs, bool restore,
+                 IVxUndoJournal* journal, int64_t& total, int64_t& done);
   int CopyResult(const std::string& source, const std::string& destination, bool checkVersion,
                  bool noOverwrite, bool restore, IVxUndoJournal* journal, int64_t& total,
                  int64_t& done, TCopyOutcome& outcome);

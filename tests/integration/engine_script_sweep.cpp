@@ -169,8 +169,12 @@ TEST(ScriptSweep, CleanRunInstallsThePackAndLeavesNoBackup) {
       {"prog.ver", "05.11\r\n02/02/2021\r\n"},
   };
   for (const auto& [path, content] : contents) EXPECT_TRUE(ReadFile(app + path) == content) << path;
-  EXPECT_EQ(ModeOf(app + "prog.bin"), 0750u);
-  EXPECT_EQ(ModeOf(app + "twice.txt"), 0600u);
+  // Replaced files keep their own bits, whatever the pack's file has; new
+  // files (a deleted one copied anew too) take the pack file's.
+  EXPECT_EQ(ModeOf(app + "prog.bin"), 0755u);
+  EXPECT_EQ(ModeOf(app + "readme.txt"), 0444u);
+  EXPECT_EQ(ModeOf(app + "twice.txt"), 0644u);
+  EXPECT_EQ(ModeOf(app + "swap.cfg"), 0644u);
   EXPECT_EQ(ModeOf(app + "plugins/p1/p2/y.plug"), 0755u);
   for (const char* gone : {"logs/a.log", "logs/old/b.log", "logs/old/gone"})
     EXPECT_FALSE(Exists(app + gone)) << gone;

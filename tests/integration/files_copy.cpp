@@ -109,14 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FilesCopy, ReadOnlyTargetIsReplacedWithJournalAndItsBackupKeepsItsMode) {
+TEST(FilesCopy, ReadOnlyTargetIsReplacedWithJournalAndItAndItsBackupKeepTheirMode) {
   TFilesBench b;
   const std::string source = b.dir + "src/tool", target = b.dir + "app/tool";
   WriteFileMode(source, "#!/bin/sh\necho new\n", 0755);
   WriteFileMode(target, "old", 0444);
   ASSERT_EQ(b.Copy(source, target), 1) << b.LastText();
   EXPECT_EQ(ReadFile(target), "#!/bin/sh\necho new\n");
-  EXPECT_EQ(ModeOf(target), 0755u);  // a copied program stays executable
+  EXPECT_EQ(ModeOf(target), 0444u);  // a replaced file keeps its own bits
   EXPECT_EQ(ReadFile(b.undo + "tool"), "old");
   EXPECT_EQ(ModeOf(b.undo + "tool"), 0444u);
 }

@@ -16,7 +16,7 @@ namespace vxtest {
 
 using TPackFiles = std::map<std::string, std::string>;  // path inside the pack -> content
 
-enum class TPackMaker { InfoZip, PackBuilder, Component };
+enum class TPackMaker { InfoZip, PackBuilder, Component, SevenZip };
 
 inline const char* MakerName(TPackMaker maker) {
   switch (maker) {
@@ -24,6 +24,8 @@ inline const char* MakerName(TPackMaker maker) {
       return "zip -P";
     case TPackMaker::PackBuilder:
       return "mkpack.sh";
+    case TPackMaker::SevenZip:
+      return "7z a -tzip -p";
     default:
       return "zip component";
   }
@@ -62,6 +64,10 @@ inline void MakePack(const std::string& out, const TPackFiles& files, const std:
                      {"--password", password, staging, info, out});
       break;
     }
+    case TPackMaker::SevenZip:
+      r = RunProgram("/bin/sh", {"-c", "cd \"$1\" && 7z a -bd -y -tzip -p\"$2\" \"$3\" .", "sh",
+                                 staging, password, out});
+      break;
     case TPackMaker::Component: {
       vx::TVxZip zip;
       zip.ZipFilename = out;
@@ -75,6 +81,30 @@ inline void MakePack(const std::string& out, const TPackFiles& files, const std:
     }
   }
   ASSERT_EQ(r.exitCode, 0) << MakerName(maker) << ": " << r.out << r.err;
+}
+
+// Rewrites the archive's directory as Windows archivers write it: every entry made on FAT
+// ("version made by" host 0) with DOS attributes only (0x10 folder, 0x20 file), so that no entry
+// carries Unix permission bits. The entries' data (encrypted or not) is left as it is.
+inline void MadeOnWindows(const std::string& path) {
+  std::string bytes = ReadFile(path);
+  auto u16 = [&](size_t at) {
+    return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8;
+  };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  ASSERT_NE(end, std::string::npos) << path;
+  size_t at = u32(end + 16);
+  for (size_t n = u16(end + 10); n > 0; --n) {
+    ASSERT_EQ(bytes.compare(at, 4, std::string("PK\x01\x02", 4)), 0) << path;
+    const size_t nameLength = u16(at + 28);
+    const bool folder = bytes[at + 46 + nameLength - 1] == '/';
+    bytes[at + 5] = 0;  // host: MS-DOS / FAT
+    const char attributes[4] = {char(folder ? 0x10 : 0x20), 0, 0, 0};
+    bytes.replace(at + 38, 4, attributes, 4);
+    at += 46 + nameLength + u16(at + 30) + u16(at + 32);
+  }
+  WriteFile(path, bytes);
 }
 
 // A pack whose one entry climbs out of the target folder ("../" + name),

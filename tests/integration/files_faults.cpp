@@ -55,7 +55,7 @@ TEST_P(FilesCopySweep, NeverReportsABrokenCopyAndTheJournalUndoesIt) {
     }
     if (result == 1) {
       EXPECT_EQ(ReadFile(target), kNew);
-      EXPECT_EQ(ModeOf(target), 0755u);
+      EXPECT_EQ(ModeOf(target), c.targetExists ? 0640u : 0755u);
     }
     ReplayJournal(b.journal);
     if (c.targetExists) {

@@ -118,6 +118,13 @@ inline unsigned ModeOf(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
+// What a script command says when two names differ only in case (full paths).
+inline std::string AmbiguousNames(const std::string& first, const std::string& second) {
+  return "Los nombres \"" + first + "\" y \"" + second +
+         "\" sólo se diferencian en mayúsculas y minúsculas; no se sabe cuál usar. Deje sólo uno "
+         "de ellos.";
+}
+
 // The quoted paths of a journal argument text.
 inline std::vector<std::string> QuotedPaths(const std::string& params) {
   std::vector<std::string> paths;

@@ -255,6 +255,93 @@ TEST(Zip, SymbolicLinkEntriesAreSkipped) {
   EXPECT_EQ(Listing(target), (std::map<std::string, std::string>{{"a.txt", "a"}}));
 }
 
+TEST(Zip, EntriesWithoutUnixBitsAreExtractedAs0644WhateverTheUmask) {
+  std::string archive = vxtest::MakeTempDir("arc") + "modes.zip";
+  WriteRawArchive(archive,
+                  {// Made on Windows: FAT attributes only (archive, read-only, hidden).
+                   {"windows.exe", "w", 0, ZIP_OPSYS_DOS, 0x20},
+                   {"readonly.txt", "r", 0, ZIP_OPSYS_DOS, 0x21},
+                   {"hidden.cfg", "h", 0, ZIP_OPSYS_DOS, 0x22},
+                   // No attributes at all, and Unix with an empty mode.
+                   {"bare.txt", "b", 0, ZIP_OPSYS_DOS, 0},
+                   {"empty-mode", "e", 0, ZIP_OPSYS_UNIX, 0100000u << 16},
+                   // Unix bits, as Info-ZIP stores them and as 7-Zip does (its 0x8000 flag).
+                   {"unix.sh", "u", 0750},
+                   {"sevenzip.sh", "s", 0, ZIP_OPSYS_DOS, (0100755u << 16) | 0x8000u | 0x20u}});
+  for (mode_t umask : {mode_t(0077), mode_t(0002), mode_t(0)}) {
+    SCOPED_TRACE("umask " + std::to_string(umask));
+    const mode_t previous = ::umask(umask);
+    std::string target = vxtest::MakeTempDir("out");
+    TVxZip u;
+    SetUpUnzip(u, archive, target, "");
+    const int result = u.Unzip();
+    ::umask(previous);
+    ASSERT_EQ(result, vx::kZipOk) << u.LastErrorText();
+    for (const char* name : {"windows.exe", "readonly.txt", "hidden.cfg", "bare.txt", "empty-mode"})
+      EXPECT_EQ(ModeOf(target + name), 0644u) << name;
+    EXPECT_EQ(ModeOf(target + "unix.sh"), 0750u);
+    EXPECT_EQ(ModeOf(target + "sevenzip.sh"), 0755u);
+  }
+}
+
+TEST(Zip, FoldersDifferingOnlyInCaseAreOneFolderWhenAsked) {
+  std::string archive = vxtest::MakeTempDir("arc") + "case.zip";
+  WriteRawArchive(archive, {{"CLIENT/", ""},
+                            {"CLIENT/a.txt", "a"},
+                            {"Client/b.txt", "b"},
+                            {"client/Sub/c.txt", "c"},
+                            {"CLIENT/SUB/d.txt", "d"},
+                            {"Año/e.txt", "e"},
+                            {"AÑO/f.txt", "f"},
+                            {"other/A.TXT", "upper"},
+                            {"other/a.txt", "lower"}});
+  struct Case {
+    bool withoutCase;
+    std::map<std::string, std::string> listing;
+  } cases[] = {
+      {true,
+       {{"CLIENT", "<dir>"},
+        {"CLIENT/a.txt", "a"},
+        {"CLIENT/b.txt", "b"},
+        {"CLIENT/Sub", "<dir>"},
+        {"CLIENT/Sub/c.txt", "c"},
+        {"CLIENT/Sub/d.txt", "d"},
+        {"Año", "<dir>"},
+        {"Año/e.txt", "e"},
+        {"Año/f.txt", "f"},
+        {"other", "<dir>"},
+        // Files are never merged: both stay for whoever reads them to see.
+        {"other/A.TXT", "upper"},
+        {"other/a.txt", "lower"}}},
+      {false,
+       {{"CLIENT", "<dir>"},
+        {"CLIENT/a.txt", "a"},
+        {"CLIENT/SUB", "<dir>"},
+        {"CLIENT/SUB/d.txt", "d"},
+        {"Client", "<dir>"},
+        {"Client/b.txt", "b"},
+        {"client", "<dir>"},
+        {"client/Sub", "<dir>"},
+        {"client/Sub/c.txt", "c"},
+        {"Año", "<dir>"},
+        {"Año/e.txt", "e"},
+        {"AÑO", "<dir>"},
+        {"AÑO/f.txt", "f"},
+        {"other", "<dir>"},
+        {"other/A.TXT", "upper"},
+        {"other/a.txt", "lower"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.withoutCase ? "folders without case" : "folders with case");
+    std::string target = vxtest::MakeTempDir("out");
+    TVxZip u;
+    SetUpUnzip(u, archive, target, "");
+    u.FoldersWithoutCase = c.withoutCase;
+    ASSERT_EQ(u.Unzip(), vx::kZipOk) << u.LastErrorText();
+    EXPECT_EQ(Listing(target), c.listing);
+  }
+}
+
 TEST(Zip, SkipIfExistingKeepsTheFileAndReportsIt) {
   std::string archive = ZipSample("");
   std::string target = vxtest::MakeTempDir("out");

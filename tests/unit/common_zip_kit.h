@@ -110,11 +110,14 @@ inline void SetUpUnzip(vx::TVxZip& z, const std::string& archive, const std::str
 }
 
 // An archive holding entries with exactly these names (no checks on them), written directly with
-// libzip; 'unixMode' (when not 0) goes into the external attributes.
+// libzip; 'unixMode' (when not 0) goes into the external attributes, or else, when 'opsys' is
+// given, the host system and the attributes as another archiver writes them.
 struct TRawEntry {
   std::string name;
   std::string data;
   mode_t unixMode = 0;
+  int opsys = -1;  // ZIP_OPSYS_DOS: made on Windows
+  zip_uint32_t attributes = 0;
 };
 inline void WriteRawArchive(const std::string& path, const std::vector<TRawEntry>& entries) {
   int err = 0;
@@ -127,6 +130,8 @@ inline void WriteRawArchive(const std::string& path, const std::vector<TRawEntry
     if (e.unixMode)
       zip_file_set_external_attributes(za, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX,
                                        zip_uint32_t(e.unixMode) << 16);
+    else if (e.opsys >= 0)
+      zip_file_set_external_attributes(za, zip_uint64_t(i), 0, zip_uint8_t(e.opsys), e.attributes);
   }
   ASSERT_EQ(zip_close(za), 0);
 }

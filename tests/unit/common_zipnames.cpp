@@ -12,14 +12,26 @@ TEST(ZipNames, WildcardMatching) {
     const char* mask;
     bool match;
   } cases[] = {
-      {"Info.ini", "Info.ini", true}, {"INFO.INI", "info.ini", true},
-      {"Info.ini", "*", true},        {"", "*", true},
-      {"a.txt", "*.txt", true},       {"a.TXT", "*.txt", true},
-      {"a.txt.bak", "*.txt", false},  {"a.txt", "?.txt", true},
-      {"ab.txt", "?.txt", false},     {"*xb", "*b", true},
-      {"abcabcabd", "*abd", true},    {"abc", "a*b*c*", true},
-      {"abc", "a*d", false},          {"Server/app.dll", "server/*.DLL", true},
-      {"Info.ini", "Info.in", false}, {"Info.in", "Info.ini", false},
+      {"Info.ini", "Info.ini", true},
+      {"INFO.INI", "info.ini", true},
+      {"Info.ini", "*", true},
+      {"", "*", true},
+      {"a.txt", "*.txt", true},
+      {"a.TXT", "*.txt", true},
+      {"a.txt.bak", "*.txt", false},
+      {"a.txt", "?.txt", true},
+      {"ab.txt", "?.txt", false},
+      {"*xb", "*b", true},
+      {"abcabcabd", "*abd", true},
+      {"abc", "a*b*c*", true},
+      {"abc", "a*d", false},
+      {"Server/app.dll", "server/*.DLL", true},
+      {"Info.ini", "Info.in", false},
+      {"Info.in", "Info.ini", false},
+      // Masks of a whole path: "*.*" reaches names without a dot, "*." looks at the last name.
+      {"Server/prog", "Server/*.*", true},
+      {"Server.old/prog", "*.", true},
+      {"Server/prog.exe", "Server/*.", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(vx::MatchesWildcard(c.text, c.mask), c.match) << c.text << " ~ " << c.mask;

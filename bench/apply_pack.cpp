@@ -7,9 +7,7 @@
 //   bench_apply_pack [scratch folder] [folders]
 // (default: a new folder under $TMPDIR or /tmp, and 200 folders of 100 files;
 // a smaller count serves for profiling, e.g. under valgrind)
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,13 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_child.h"
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
 #include "startup/uGlobals.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
-
-extern char** environ;
 
 namespace {
 
@@ -40,15 +37,7 @@ double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
-int Shell(const std::string& command) {
-  const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-  pid_t pid;
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
-    return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int Shell(const std::string& command) { return vxbench::Spawn({"/bin/sh", "-c", command}).status; }
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
@@ -114,17 +103,11 @@ class TSilentApp : public vx::IVxApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scratch;
   if (argc > 2) folderCount = std::max(1, std::atoi(argv[2]));
-  if (argc > 1 && *argv[1]) {
-    scratch = argv[1];
-  } else {
-    const char* tmp = getenv("TMPDIR");
-    std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench-apply-XXXXXX";
-    if (!mkdtemp(base.data())) return 2;
-    scratch = base;
-  }
-  if (scratch.back() != '/') scratch += '/';
+  bool owned = false;
+  const std::string scratch =
+      vxbench::ScratchFolder(argc > 1 ? argv[1] : nullptr, "bench-apply", owned);
+  if (scratch.empty()) return 2;
   fs::create_directories(scratch + "tmp");
   setenv("VX_TEMP_DIR", (scratch + "tmp").c_str(), 1);
 
@@ -211,6 +194,6 @@ int main(int argc, char** argv) {
   std::printf("ratio apply / cp: %.2f (goal: at most 1.30)\n", ours / cp);
   std::printf("peak memory: %.1f MiB (goal: under 64 MiB)\n", usage.ru_maxrss / 1024.0);
   vx::PackPassword.clear();
-  if (argc <= 1 || !*argv[1]) fs::remove_all(scratch);
+  if (owned) fs::remove_all(scratch);
   return 0;
 }

@@ -2,11 +2,8 @@
 // encryption, made once with Info-ZIP zip -P) extracted by our zip component and by unzip -P in
 // the same run; prints the time ratio (ours / unzip) and our peak memory.
 //   bench_zip_extract [scratch folder]   (default: a new folder under $TMPDIR or /tmp)
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,10 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_child.h"
 #include "bench/zip_peak_memory.h"
 #include "common/VxZip.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,19 +39,7 @@ void WriteData(const std::string& path, size_t size, uint64_t seed) {
 }
 
 int Run(const std::vector<std::string>& args, const std::string& workdir = "") {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (!workdir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workdir.c_str());
-  pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return vxbench::Spawn(args, workdir).status;
 }
 
 // Wall time and processor time (user + system) of f; who is RUSAGE_SELF for our extraction
@@ -89,17 +73,10 @@ uint64_t TreeBytes(const std::string& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scratch;
-  if (argc > 1) {
-    scratch = argv[1];
-    fs::create_directories(scratch);
-  } else {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vx-bench-zip-XXXXXX";
-    if (!mkdtemp(pattern.data())) return 2;
-    scratch = pattern;
-  }
-  if (!scratch.ends_with('/')) scratch += '/';
+  bool owned = false;
+  const std::string scratch =
+      vxbench::ScratchFolder(argc > 1 ? argv[1] : nullptr, "vx-bench-zip", owned);
+  if (scratch.empty()) return 2;
   std::string source = scratch + "source/", pack = scratch + "pack.zip";
 
   if (!fs::exists(pack)) {
@@ -153,6 +130,6 @@ int main(int argc, char** argv) {
   std::printf("ratio ours/unzip: wall %.2f, processor %.2f (goal <= 1.10)\n",
               ours.wall / unzip.wall, ours.cpu / unzip.cpu);
   std::printf("our peak memory %.1f MiB (goal < 64)\n", double(peakKiB) / 1024);
-  if (argc <= 1) fs::remove_all(scratch);
+  if (owned) fs::remove_all(scratch);
   return 0;
 }

@@ -22,8 +22,12 @@ class TVxFaultFile : public IVxFile {
     return inner_->Read(buf, n);
   }
   int64_t Write(const void* buf, int64_t n) override {
-    if (owner_.Hit(fkWrite, path_)) return -1;
+    if (owner_.Hit(fkWrite, path_)) {
+      noSpace_ = noSpace_ || owner_.FailsWithNoSpace();
+      return -1;
+    }
     const int64_t room = owner_.WriteRoom(path_, n);
+    if (room < n) noSpace_ = true;
     if (room < 0) return -1;
     if (room == 0 && n > 0) return 0;
     return inner_->Write(buf, room);
@@ -33,23 +37,30 @@ class TVxFaultFile : public IVxFile {
   bool Truncate(int64_t size) override { return inner_->Truncate(size); }
   bool Close() override {
     const bool closed = inner_->Close();
-    return !(writing_ && owner_.Hit(fkClose, path_)) && closed;
+    if (writing_ && owner_.Hit(fkClose, path_)) {
+      noSpace_ = noSpace_ || owner_.FailsWithNoSpace();
+      return false;
+    }
+    return closed;
   }
+  bool NoSpace() const override { return noSpace_ || inner_->NoSpace(); }
 
  private:
   TVxFaultPlatform& owner_;
   std::unique_ptr<IVxFile> inner_;
   std::string path_;
   bool writing_;
+  bool noSpace_ = false;
 };
 
 }  // namespace
 
 TVxFaultPlatform::TVxFaultPlatform(IVxPlatform* inner) : inner_(inner ? *inner : PosixPlatform()) {}
 
-void TVxFaultPlatform::FailAt(int n, unsigned kinds) {
+void TVxFaultPlatform::FailAt(int n, unsigned kinds, bool noSpace) {
   failAt_ = n;
   failKinds_ = kinds;
+  failNoSpace_ = noSpace;
   failSeen_ = 0;
 }
 
@@ -62,6 +73,7 @@ void TVxFaultPlatform::Reset() {
   for (int& c : counts_) c = 0;
   failAt_ = 0;
   failKinds_ = 0;
+  failNoSpace_ = false;
   failSeen_ = 0;
   fullAt_ = 0;
   writesSeen_ = 0;

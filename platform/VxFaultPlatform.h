@@ -1,6 +1,7 @@
 // A platform for tests that wraps another one and breaks chosen file
 // operations on purpose: the N-th open, write, close, rename, delete, folder
-// creation or mode change fails, or the N-th write finds the disk full.
+// creation or mode change fails, or the N-th write finds the disk full (the
+// file then reports NoSpace, as a real one does on ENOSPC).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -31,8 +32,9 @@ class TVxFaultPlatform : public IVxPlatform {
   explicit TVxFaultPlatform(IVxPlatform* inner = nullptr);
 
   // The n-th operation (from 1) among the given kinds, counted together from
-  // now on, fails. n <= 0 disarms.
-  void FailAt(int n, unsigned kinds);
+  // now on, fails. n <= 0 disarms. With noSpace, a write or close that fails
+  // this way reports a full disk (ENOSPC) rather than an input/output error.
+  void FailAt(int n, unsigned kinds, bool noSpace = false);
   // The n-th write (from 1, counted from now on) writes only part of its
   // buffer and reports fewer bytes; every later write fails: the disk is full.
   void DiskFullAt(int n);
@@ -41,6 +43,8 @@ class TVxFaultPlatform : public IVxPlatform {
 
   // Operations of the given kinds seen since the last Reset.
   int Count(unsigned kinds = fkAll) const;
+  // Whether the fault armed by FailAt stands for a full disk.
+  bool FailsWithNoSpace() const { return failNoSpace_; }
   // Whether an armed fault (or the disk-full write) has happened, and where.
   bool Fired() const { return fired_; }
   FaultKind FiredKind() const { return firedKind_; }
@@ -104,6 +108,7 @@ class TVxFaultPlatform : public IVxPlatform {
   int counts_[9] = {};
   int failAt_ = 0;
   unsigned failKinds_ = 0;
+  bool failNoSpace_ = false;
   int failSeen_ = 0;
   int fullAt_ = 0;
   int writesSeen_ = 0;

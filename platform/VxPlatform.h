@@ -40,6 +40,9 @@ class IVxFile {
   virtual int64_t Size() = 0;
   virtual bool Truncate(int64_t size) = 0;
   virtual bool Close() = 0;  // flushes; false when the data could not be written
+  // Whether a write or the close failed because the disk (or the user's quota)
+  // is full, so that the caller can say so rather than report a general failure.
+  virtual bool NoSpace() const { return false; }
 };
 
 enum class OpenMode {

@@ -45,6 +45,7 @@ class PosixFile : public IVxFile {
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) {
         failed = put < 0;
+        if (failed) NoteError();
         break;
       }
       done += put;
@@ -78,9 +79,14 @@ class PosixFile : public IVxFile {
     if (!DropOldData()) failed_ = true;
     int rc = ::close(fd_);
     fd_ = -1;
-    if (rc != 0 && errno != EINTR) failed_ = true;
+    if (rc != 0 && errno != EINTR) {
+      failed_ = true;
+      NoteError();  // a network file system may report a full disk only here
+    }
     return !failed_;
   }
+
+  bool NoSpace() const override { return noSpace_; }
 
  private:
   // Cuts the old data past the last byte written; from then on the file is
@@ -91,11 +97,14 @@ class PosixFile : public IVxFile {
     return true;
   }
 
+  void NoteError() { noSpace_ = noSpace_ || errno == ENOSPC || errno == EDQUOT; }
+
   int fd_;
   int64_t cutFrom_;
   int64_t position_ = 0;  // where the next write goes (Replace never appends)
   int64_t end_ = 0;       // one past the last byte written
   bool failed_ = false;
+  bool noSpace_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The run log of an update.
 #include "engine/uVxRunLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -10,12 +11,29 @@
 
 namespace vx {
 
+namespace {
+
+std::string Line(const std::string& stamp, const std::string& code, const std::string& text) {
+  return "[" + stamp + "]" + ReplaceAll(code, ">", ">>") + ">" + text + "\r\n";
+}
+
+}  // namespace
+
 void TVxRunLog::Add(const std::string& code, const std::string& text) {
   Add(std::time(nullptr), code, text);
 }
 
 void TVxRunLog::Add(std::time_t when, const std::string& code, const std::string& text) {
-  records_.push_back({when, code, text});
+  if (when != stampTime_) {
+    stampTime_ = when;
+    stamp_ = FormatDateTime(when);
+  }
+  const std::string line = Line(stamp_, code, text);
+  if (blocks_.empty() || blocks_.back().size() + line.size() > blocks_.back().capacity()) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(std::max(kBlockBytes, line.size()));
+  }
+  blocks_.back() += line;
 }
 
 std::string TVxRunLog::FormatDateTime(std::time_t when) {
@@ -28,22 +46,23 @@ std::string TVxRunLog::FormatDateTime(std::time_t when) {
 }
 
 std::string TVxRunLog::FormatRecord(const Record& record) {
-  return "[" + FormatDateTime(record.when) + "]" + ReplaceAll(record.code, ">", ">>") + ">" +
-         record.text + "\r\n";
+  return Line(FormatDateTime(record.when), record.code, record.text);
 }
 
 std::string TVxRunLog::Text() const {
   std::string all;
-  for (const Record& r : records_) all += FormatRecord(r);
+  for (const std::string& block : blocks_) all += block;
   return all;
 }
 
 void TVxRunLog::SaveToFile(const std::string& path) const {
-  const std::string text = Text();
   auto file = Platform().Open(path, OpenMode::Write);
   if (!file) Raise("No se puede crear el archivo " + path + ".");
-  const int64_t size = static_cast<int64_t>(text.size());
-  const bool written = file->Write(text.data(), size) == size;
+  bool written = true;
+  for (const std::string& block : blocks_) {
+    const int64_t size = static_cast<int64_t>(block.size());
+    written = written && file->Write(block.data(), size) == size;
+  }
   if (!file->Close() || !written) Raise("No se puede escribir el archivo " + path + ".");
 }
 

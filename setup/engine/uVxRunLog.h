@@ -17,7 +17,6 @@ class TVxRunLog {
 
   void Add(const std::string& code, const std::string& text);
   void Add(std::time_t when, const std::string& code, const std::string& text);
-  const std::vector<Record>& Records() const { return records_; }
 
   // "dd/mm/yyyy HH:MM:SS" in local time.
   static std::string FormatDateTime(std::time_t when);
@@ -28,7 +27,13 @@ class TVxRunLog {
   void SaveToFile(const std::string& path) const;
 
  private:
-  std::vector<Record> records_;
+  // The log is kept as its saved lines, in blocks of about kBlockBytes: a long
+  // run's log costs little more than its own size, and growing it never
+  // copies what is already there.
+  static constexpr size_t kBlockBytes = 64 * 1024;
+  std::vector<std::string> blocks_;
+  std::time_t stampTime_ = -1;  // the last date-time formatted, and its text
+  std::string stamp_;
 };
 
 // Keeps the log of the previous run as path + ".1" (replacing an older one)

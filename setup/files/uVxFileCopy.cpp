@@ -95,6 +95,7 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
                              int64_t& total, int64_t& done, uint32_t mode, bool& targetOpened,
                              bool newTarget) {
   targetOpened = false;
+  outOfSpace_ = false;
   if (comm_) comm_->WriteLog("Copiar: " + from + " a " + to);
   // Releasing a program's semaphore file before it is replaced belongs to the simple mode.
   std::unique_ptr<IVxFile> in;
@@ -124,6 +125,7 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
       if (n < 0 || (n > 0 && out->Write(buffer.get(), n) != n)) {
         in->Close();
         out->Close();
+        outOfSpace_ = out->NoSpace();
         return 0;
       }
       done += n;
@@ -146,7 +148,10 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
       // once the file's size is reached; otherwise reading goes on to the end.
     } while (n > 0 && (n == block || copied < expected));
     in->Close();
-    if (!out->Close()) return 0;
+    if (!out->Close()) {
+      outOfSpace_ = out->NoSpace();
+      return 0;
+    }
     return Platform().SetMode(to, mode) ? 1 : 0;
   } catch (...) {
     return targetOpened || in ? 0 : -1;
@@ -172,6 +177,8 @@ int TVxFileMaster::MakeBackup(const std::string& file, const FileAttrs& attrs, b
     bool opened = false;
     copied = BlockCopy(file, candidate, restore, total, done, attrs.mode, opened, true);
     if (copied == 1) return 1;
+    // A backup that was not completed is of no use and keeps disk space.
+    if (opened) Platform().DeleteFile(candidate);
     return copied == 0 && !opened && inUse(candidate) ? 0 : -1;
   });
   if (copied == -2) return -2;
@@ -251,6 +258,9 @@ int TVxFileMaster::CopyResult(const std::string& source, const std::string& dest
     const bool untouched = !madeWritable || Platform().SetMode(destination, target.mode);
     if (untouched && copied != -2 && journaledCopy) journal->DeleteLast();
   }
+  // Without a journal nothing would ever remove a partly written target, and a
+  // full disk would stay full: it goes at once (a restore is left as it is).
+  if (copied != 1 && opened && !journal && !restore) Platform().DeleteFile(destination);
   if (copied == 1 && IsRegistrable(destination)) Register(destination, false);
   return outcome.result = copied;
 }
@@ -259,6 +269,7 @@ int TVxFileMaster::VxCopyFile(const std::string& source, const std::string& dest
                               bool checkVersion, bool noOverwrite, bool restore,
                               IVxUndoJournal* journal, int64_t& totalBytes, int64_t& bytesDone) {
   SetLastText("TVxFileMaster.VxCopyFile");
+  outOfSpace_ = false;
   TCopyOutcome outcome;
   try {
     CopyResult(source, destination, checkVersion, noOverwrite, restore, journal, totalBytes,
@@ -274,7 +285,8 @@ int TVxFileMaster::VxCopyFile(const std::string& source, const std::string& dest
           text = restore ? kTextRestored : kTextCopied;
         break;
       case 0:
-        text = kTextTargetNotWritten;
+        text = outOfSpace_ ? TVxValidatorMaster::NoSpaceText("para copiar \"" + destination + "\"")
+                           : kTextTargetNotWritten;
         break;
       case -1:
         text = kTextSourceMissing;
@@ -283,7 +295,11 @@ int TVxFileMaster::VxCopyFile(const std::string& source, const std::string& dest
         text = LastText();
         break;
       case -3:
-        text = kTextBackupFailed;
+        text = outOfSpace_ ? TVxValidatorMaster::NoSpaceText(
+                                 "para hacer la copia de seguridad de \"" +
+                                 (destination.empty() ? source : destination) + "\" en \"" +
+                                 Validator().GetVariable("updateundopath", true) + "\"")
+                           : kTextBackupFailed;
         break;
       default:
         text = kTextUnknownResult;

@@ -128,6 +128,7 @@ class TVxFileMaster {
                         TDeleteRun& run);
   bool CallRegistration(const std::string& file, const char* function, bool raiseErrors);
   int lastPercent_ = -1;
+  bool outOfSpace_ = false;  // the last block copy failed on a full disk
   std::string packPassword_;
   int lastArchiveResult_ = 0;
 };

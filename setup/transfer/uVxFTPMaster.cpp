@@ -139,6 +139,14 @@ bool TVxFTPMaster::Retrieve(const std::string& local) {
   const CURLcode rc = client_->Perform();
   const bool written = file->Close();
   if (rc != CURLE_OK) Log("TVxFTPMaster: " + client_->ErrorDetail(rc));
+  if (file->NoSpace()) {
+    // Resuming would only fill the disk again: what was written goes.
+    noSpace_ = true;
+    file.reset();
+    if (Validator().Eliminar(local) < 0)
+      Log("TVxFTPMaster: no se pudo eliminar la descarga parcial " + local);
+    return false;
+  }
   if (rc != CURLE_OK || !written) return false;
   // A transfer that ends short of the remote size is no download.
   const int64_t got = V::GetFileSize(local, nullptr, false);
@@ -179,6 +187,7 @@ bool TVxFTPMaster::GetVersion(TVxVersionNode* node, bool restart, bool simpleMod
     remoteSize_ = 0;
     position_ = 0;
     aborted_ = false;
+    noSpace_ = false;
     ShowStatus("Conectando con el servidor de actualizaciones...");
     if (!Connect(*node)) {
       if (!aborted_) ShowStatus(Validator().GetVariable("LastText"));
@@ -192,7 +201,13 @@ bool TVxFTPMaster::GetVersion(TVxVersionNode* node, bool restart, bool simpleMod
     SetProgress(progress_.Shown());
     ShowStatus(progress_.StartText());
     const bool done = Retrieve(local);
-    SetLastText(done ? kMsgDownloaded : IsCancelled() ? kMsgDownloadCancelled : kMsgDownloadFailed);
+    if (done)
+      SetLastText(kMsgDownloaded);
+    else if (noSpace_)
+      SetLastText(V::NoSpaceText("para descargar la actualización en \"" +
+                                 V::ExtractFilePath(local) + "\""));
+    else
+      SetLastText(IsCancelled() ? kMsgDownloadCancelled : kMsgDownloadFailed);
     ShowStatus(Validator().GetVariable("LastText"));
     return done;
   } catch (...) {

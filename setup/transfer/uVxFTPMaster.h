@@ -35,6 +35,9 @@ class TVxFTPMaster : public TVxTransferBase {
   // Where the download resumes: the size of the local file, after removing it
   // when a restart is asked or it is larger than the remote file.
   int64_t ResumePoint(const std::string& local, bool restart);
+  // Receives the file into local from the resume point. A transfer that finds
+  // the disk full removes what it wrote (noSpace_): a partial file is kept only
+  // for resuming an interrupted transfer.
   bool Retrieve(const std::string& local);
   std::string ProgramText(const TVxVersionNode& node, bool simpleMode) const;
   void Log(const std::string& text) const;
@@ -44,6 +47,7 @@ class TVxFTPMaster : public TVxTransferBase {
   int64_t remoteSize_ = 0;
   int64_t position_ = 0;
   bool aborted_ = false;
+  bool noSpace_ = false;
   TVxDownloadProgress progress_;
 };
 

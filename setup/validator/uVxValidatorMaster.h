@@ -130,6 +130,9 @@ class TVxValidatorMaster {
   static std::string GetMachineName();
   static std::string GetLoginName();
   static std::string FormatFileSize(int64_t size);
+  // What a write that found the disk full tells the user: task says what could
+  // not be done ("para copiar ..."), and the text asks for room.
+  static std::string NoSpaceText(const std::string& task);
   static int Percent(int64_t total, int64_t done);
   static void SetTextToFixedSizeLabel(const std::string& text, IVxFixedLabel* label, bool addDots);
 

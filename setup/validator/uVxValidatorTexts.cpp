@@ -28,6 +28,11 @@ std::string TVxValidatorMaster::GetLoginName() {
   }
 }
 
+std::string TVxValidatorMaster::NoSpaceText(const std::string& task) {
+  return "No hay espacio suficiente en el disco " + task +
+         ".\rLibere espacio en el disco y vuelva a intentarlo.";
+}
+
 // The decimal separator is always "." (the size text goes to logs and to the
 // window alike, and must not depend on the process locale).
 std::string TVxValidatorMaster::FormatFileSize(int64_t size) {

@@ -11,6 +11,10 @@ namespace {
 
 using V = TVxValidatorMaster;
 
+// No real pack information file comes near these: a larger one (or line) is
+// refused before it is read whole.
+constexpr TVxIniLimits kInfoLimits{int64_t{16} << 20, int64_t{64} << 10};
+
 std::string InvalidValue(const std::string& key, const std::string& value) {
   return "Valor " + key + " = \"" + value + "\" no es válido.";
 }
@@ -29,7 +33,7 @@ bool TVxVersionNode::LoadVersionInfoFromIniFile(const std::string& path,
     if (validator == nullptr) Raise("ValidatorMaster no disponible.");
     if (V::GetFileSize(path, nullptr, false) == -2)
       Raise("El archivo indicado " + path + " no existe.");
-    const TVxIniFile ini = TVxIniFile::FromFile(path);
+    TVxIniFile ini = TVxIniFile::FromFile(path, kInfoLimits);
     if (!ini.SectionExists("Info")) Raise("Sección Info esta vacía.");
     auto read = [&](const char* key, bool mandatory, const std::string& def) {
       return V::ReadINIStringValue(ini, "Info", mandatory, def, key);
@@ -66,7 +70,7 @@ bool TVxVersionNode::LoadVersionInfoFromIniFile(const std::string& path,
     NewUpdateDLL = V::BooleanString(read("NewUpdateDLL", false, "False"));
 
     if (ini.SectionExists("Script")) {
-      Script = ini.ReadSectionLines("Script");
+      Script = ini.TakeSectionLines("Script");
     } else if (Trim(AutoUpdateCommand).empty()) {
       Raise("Sección Script esta vacía. La actualización no tiene acciones de Script.");
     } else {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/VxFaultPlatform.h"
+#include "support/VxTinyFs.h"
 #include "transfer/uVxFTPMaster.h"
 #include "transfer/uVxHTTPMaster.h"
 #include "transfer_lab.h"
@@ -281,6 +282,43 @@ TEST_F(FtpDownload, CancelStopsTheTransferAndKeepsThePartialFile) {
   ASSERT_TRUE(ftp_.GetVersion(&node, false, false)) << LastText();
   EXPECT_EQ(Sent(port), std::vector<long long>{kPackSize - static_cast<long long>(partial.size())});
   EXPECT_EQ(vxtest::ReadFile(Local()), Pack());
+}
+
+// A download that finds the disk full says so and removes what it wrote (a
+// partial file is kept only to resume an interrupted transfer): with the
+// disk filling at the third block written, from the start and on resuming.
+TEST_F(FtpDownload, ADownloadThatFindsTheDiskFullLeavesNoPartialFile) {
+  const int port = TransferLab::Get().Ftp();
+  const std::string noSpace = TVxValidatorMaster::NoSpaceText(
+      "para descargar la actualización en \"" + folder_ + "updates/\"");
+  for (const bool resuming : {false, true}) {
+    SCOPED_TRACE(resuming ? "resuming" : "from the start");
+    if (resuming) vxtest::WriteFile(Local(), Pack().substr(0, 300000));
+    TVxFaultPlatform faults;
+    faults.DiskFullAt(3);
+    SetPlatform(&faults);
+    TVxVersionNode node = Node(port);
+    EXPECT_FALSE(ftp_.GetVersion(&node, false, false));
+    SetPlatform(nullptr);
+    EXPECT_TRUE(faults.Fired());
+    EXPECT_EQ(LastText(), noSpace);
+    EXPECT_EQ(comm_.statuses.back(), noSpace);
+    EXPECT_FALSE(vxtest::Exists(Local()));
+  }
+}
+
+// The same with an updates folder on a small file system that the pack does not fit.
+TEST_F(FtpDownload, APackLargerThanTheFreeSpaceLeavesTheDiskAsItWas) {
+  const int port = TransferLab::Get().Ftp();
+  vxtest::TinyFileSystem small(folder_ + "updates", "512k");
+  VX_SKIP_WITHOUT(small);
+  const int64_t freeBefore = small.FreeBytes();
+  TVxVersionNode node = Node(port);
+  EXPECT_FALSE(ftp_.GetVersion(&node, false, false));
+  EXPECT_EQ(LastText(), TVxValidatorMaster::NoSpaceText("para descargar la actualización en \"" +
+                                                        folder_ + "updates/\""));
+  EXPECT_FALSE(vxtest::Exists(Local()));
+  EXPECT_EQ(small.FreeBytes(), freeBefore);
 }
 
 TEST_F(FtpDownload, CancelBeforeTheTransferLeavesNoFile) {

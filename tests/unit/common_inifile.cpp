@@ -118,5 +118,74 @@ TEST(CommonIniFileFiles, UnreadableFileGivesClearMessage) {
   }
 }
 
+// Files larger than any real one (or with a line that long) are refused before
+// they are read whole, with a message that names the file and the limit.
+TEST(CommonIniFileFiles, RefusesFilesAndLinesOverTheirLimits) {
+  const std::string dir = vxtest::MakeTempDir("ini");
+  const TVxIniLimits info{16 << 20, 64 << 10};
+  const std::string head = "[Info]\r\nVersion=05.11\r\n[Script]\r\n";
+  const std::string pad = "; relleno\r\n";
+  auto padded = [&](size_t size) {  // a valid file of exactly size bytes
+    std::string text = head;
+    while (text.size() + pad.size() <= size) text += pad;
+    return text + std::string(size - text.size(), ' ');
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    TVxIniLimits limits;
+    std::string error;  // "" when the file is read; "%" stands for its path
+  };
+  const std::vector<Case> cases = {
+      {"config-at-limit.ini", padded(1 << 20), {}, ""},
+      {"config-over.ini",
+       padded((1 << 20) + 1),
+       {},
+       "El archivo % es demasiado grande (1048577 bytes); no puede ocupar más de 1 MiB."},
+      {"info-at-limit.ini", padded(16 << 20), info, ""},
+      {"info-over.ini", padded((16 << 20) + 1), info,
+       "El archivo % es demasiado grande (16777217 bytes); no puede ocupar más de 16 MiB."},
+      // A line of 64 KiB without its CR LF is allowed; one byte more is not.
+      {"line-at-limit.ini", head + "Copy=" + std::string((64 << 10) - 5, 'a') + "\r\n", info, ""},
+      {"line-over.ini", head + "Copy=" + std::string((64 << 10) - 4, 'a') + "\r\nModVer=\r\n", info,
+       "La línea 4 del archivo % es demasiado larga (65537 bytes); una línea no puede ocupar más "
+       "de 64 KiB."},
+      {"long-line-no-limit.ini", head + std::string(100 << 10, 'b'), {}, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir + c.name;
+    vxtest::WriteFile(path, c.bytes);
+    std::string error;
+    try {
+      const TVxIniFile ini = TVxIniFile::FromFile(path, c.limits);
+      EXPECT_EQ(ini.ReadString("Info", "Version", ""), "05.11") << c.name;
+    } catch (const EVxError& e) {
+      error = e.what();
+    }
+    std::string expected = c.error;
+    if (const size_t at = expected.find('%'); at != std::string::npos)
+      expected.replace(at, 1, path);
+    EXPECT_EQ(error, expected) << c.name;
+  }
+  // A file whose size is not known beforehand is refused once it passes the limit.
+  try {
+    TVxIniFile::FromFile("/dev/zero");
+    ADD_FAILURE() << "/dev/zero was read";
+  } catch (const EVxError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "El archivo /dev/zero es demasiado grande; no puede ocupar más de 1 MiB.");
+  }
+}
+
+TEST(CommonIniFileText, TakenSectionLinesAreTheReadOnesMovedOut) {
+  TVxIniFile ini = TVxIniFile::FromText("[Script]\nCOPY=a b\n  REBOOT \n[script]\nlater\n");
+  const std::vector<std::string> read = ini.ReadSectionLines("SCRIPT");
+  EXPECT_EQ(read, (std::vector<std::string>{"COPY=a b", "REBOOT"}));
+  EXPECT_EQ(ini.TakeSectionLines("script"), read);
+  EXPECT_TRUE(ini.ReadSectionLines("Script").empty());
+  EXPECT_TRUE(ini.SectionExists("Script"));
+  EXPECT_TRUE(ini.TakeSectionLines("Missing").empty());
+}
+
 }  // namespace
 }  // namespace vx

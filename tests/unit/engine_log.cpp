@@ -36,6 +36,25 @@ TEST(RunLogTest, LineFormat) {
   for (const auto& [record, line] : cases) EXPECT_EQ(TVxRunLog::FormatRecord(record), line);
 }
 
+// A long run's log (many records, one longer than the blocks it is kept in)
+// is saved exactly as its records, in order.
+TEST(RunLogTest, ALongLogIsSavedRecordByRecord) {
+  const std::time_t first = LocalTime(1, 2, 2025, 3, 4, 5);
+  TVxRunLog log;
+  std::string expected;
+  for (int i = 0; i < 4000; ++i) {
+    const TVxRunLog::Record r{
+        first + i / 7, i % 2 ? "COM" : "LOG",
+        i == 1500 ? std::string(100 * 1024, 'x') : "Copiar: /a/f" + std::to_string(i) + " a /b/f"};
+    log.Add(r.when, r.code, r.text);
+    expected += TVxRunLog::FormatRecord(r);
+  }
+  EXPECT_EQ(log.Text(), expected);
+  const std::string path = MakeTempDir("log") + "long.log";
+  log.SaveToFile(path);
+  EXPECT_EQ(ReadFile(path), expected);
+}
+
 TEST(RunLogTest, SavingReplacesTheFileAndFailsLoudly) {
   const std::string dir = MakeTempDir("log");
   WriteFile(dir + "a.log", "old content that is longer than the new one\r\n");

@@ -177,6 +177,33 @@ TEST(InfoIni, FieldsReadBeforeAFailureKeepTheirNewValues) {
   EXPECT_TRUE(node.Script.empty());
 }
 
+// No real pack information file comes near 16 MiB, nor a script line near
+// 64 KiB: larger ones are refused before the file is read whole.
+TEST(InfoIni, FilesAndScriptLinesLargerThanAnyRealOneAreRefused) {
+  TVxValidatorMaster validator;
+  const std::string head = "[Info]\nVersion=5.1\nReleaseDate=15/03/2024\n[Script]\n";
+  const std::string copy = "Copy=\"<UpdateTempPath>a\" \"<ClientDir>\"\n";
+  std::string huge = head;
+  while (huge.size() <= (16u << 20)) huge += copy;
+  const std::string hugePath = WriteInfo(huge);
+  const std::string longPath = WriteInfo(head + copy + "Copy=" + std::string(70000, 'x') + "\n");
+  TVxVersionNode node;
+  EXPECT_THAT(
+      [&] { node.LoadVersionInfoFromIniFile(hugePath, &validator); },
+      Raises(kLoad + ("El archivo " + hugePath + " es demasiado grande (" +
+                      std::to_string(huge.size()) + " bytes); no puede ocupar más de 16 MiB.")));
+  EXPECT_THAT([&] { node.LoadVersionInfoFromIniFile(longPath, &validator); },
+              Raises(kLoad + ("La línea 6 del archivo " + longPath +
+                              " es demasiado larga (70005 bytes); una línea no puede ocupar "
+                              "más de 64 KiB.")));
+  EXPECT_FALSE(node.Loaded);
+  // Just under both limits: read whole, every line kept.
+  std::string big = head;
+  while (big.size() + copy.size() <= (16u << 20)) big += copy;
+  ASSERT_TRUE(node.LoadVersionInfoFromIniFile(WriteInfo(big), &validator));
+  EXPECT_EQ(node.Script.size(), (big.size() - head.size()) / copy.size());
+}
+
 TEST(InfoIni, MissingFileAndMissingValidator) {
   TVxValidatorMaster validator;
   std::string missing = vxtest::MakeTempDir("none") + "Info.ini";

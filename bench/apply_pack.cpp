@@ -22,7 +22,6 @@
 #include "bench/bench_child.h"
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
-#include "startup/uGlobals.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
@@ -131,7 +130,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  vx::PackPassword = kPassword;
   TSilentForm form;
   TSilentApp app;
   vx::TVxProcessMaster engine;
@@ -147,6 +145,7 @@ int main(int argc, char** argv) {
            {"LastText", ""}})
     validator->SetVariable(name, value);
   engine.SetMyApplication(&app);
+  engine.SetSettings({.PackPassword = kPassword});
   engine.SetValidatorMaster(std::move(validator));
   engine.SetSetupFormComm(&form);
 
@@ -193,7 +192,6 @@ int main(int argc, char** argv) {
   std::printf("cp -a to a backup + cp -a of the new files: %.3f s\n", cp);
   std::printf("ratio apply / cp: %.2f (goal: at most 1.30)\n", ours / cp);
   std::printf("peak memory: %.1f MiB (goal: under 64 MiB)\n", usage.ru_maxrss / 1024.0);
-  vx::PackPassword.clear();
   if (owned) fs::remove_all(scratch);
   return 0;
 }

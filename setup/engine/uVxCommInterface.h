@@ -1,42 +1,18 @@
 // The two command interfaces between the update engine and its window, declared
-// together, and the application interface (message pump, termination, command
-// line). The Qt wizard and the console front end both implement
+// together. The Qt wizard and the console front end both implement
 // TSetupFormCommInterface; the engine implements TProcessMasterCommInterface.
+// The application interface, and the part of the engine's interface the masters
+// use (IVxProgress), live in core/ below the masters.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "core/uVxApplication.h"
+#include "core/uVxProgress.h"
+
 namespace vx {
 
 class TVxValidatorMaster;
-
-// What the engine needs of the application object.
-class IVxApplication {
- public:
-  virtual ~IVxApplication() = default;
-  // Lets the window process pending messages (button presses reach the engine here).
-  virtual void ProcessMessages() = 0;
-  virtual bool Terminated() const = 0;
-  virtual void Terminate() = 0;
-  // Command-line parameters as the program got them; [0] is the program's own
-  // path. Front-end options (setup-cli's "--...") are not among them.
-  virtual const std::vector<std::string>& Params() const = 0;
-  // Full path of the program file (ExeName of the application).
-  virtual std::string ExeName() const = 0;
-  virtual void SetTitle(const std::string& title) = 0;
-  virtual std::string Title() const = 0;
-  virtual void* MainWindow() const { return nullptr; }
-};
-
-// A label of fixed width whose text must be fitted (with an ellipsis).
-class IVxFixedLabel {
- public:
-  virtual ~IVxFixedLabel() = default;
-  virtual int Width() const = 0;
-  virtual int TextWidth(const std::string& text) const = 0;
-  virtual void SetText(const std::string& text) = 0;
-};
-
 class TSetupFormCommInterface;
 
 // Run result codes.
@@ -59,8 +35,10 @@ enum : int {
   pmQuestionNoChoice = 5,
 };
 
-// Implemented by the engine; called by the window and by the masters.
-class TProcessMasterCommInterface {
+// Implemented by the engine; called by the window, and by the masters through
+// IVxProgress (ShowStatus, ShowAction, SetProgress, SetMode, WriteLog,
+// IsCancelled).
+class TProcessMasterCommInterface : public IVxProgress {
  public:
   virtual ~TProcessMasterCommInterface() = default;
   virtual void SetSetupFormComm(TSetupFormCommInterface* form) = 0;
@@ -80,19 +58,13 @@ class TProcessMasterCommInterface {
   // ends, and the run ends as an error with the question's reason, not as a
   // cancel. why, when not empty, says what would have answered it.
   virtual void UserCannotAnswer(const std::string& why) { (void)why; }
-  virtual bool IsCancelled() = 0;
   virtual bool IsStarted() = 0;
   virtual int RunProcess() = 0;
   virtual std::vector<std::string> SplitCommandLine(const std::string& text) = 0;
-  virtual void ShowStatus(const std::string& text) = 0;
   virtual void ShowDetail(const std::string& text) = 0;
-  virtual void ShowAction(const std::string& text, int icon) = 0;
-  virtual void SetProgress(int percent) = 0;
-  virtual void SetMode(int mode) = 0;
   virtual void GetResponse(int mode, std::string& text) = 0;
   virtual void SetTitle(const std::string& text) = 0;
   virtual void ShowVariableList() = 0;
-  virtual void WriteLog(const std::string& text) = 0;
 };
 
 // Implemented by the window (Qt wizard or console); called by the engine.

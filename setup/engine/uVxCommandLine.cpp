@@ -2,6 +2,8 @@
 #include "engine/uVxCommandLine.h"
 
 #include "common/VxText.h"
+#include "core/uVxApplication.h"
+#include "platform/VxPlatform.h"
 
 namespace vx {
 
@@ -26,5 +28,21 @@ std::vector<std::string> SplitCommandLine(const std::string& text) {
 }
 
 std::string UnquoteWord(const std::string& word) { return ReplaceAll(word, "\"", ""); }
+
+int ExecuteAndWait(IVxApplication* app, const std::string& program, const std::string& parameters,
+                   bool wait) {
+  try {
+    std::vector<std::string> args;
+    for (const std::string& word : SplitCommandLine(parameters)) args.push_back(UnquoteWord(word));
+    auto pump = [app] {
+      if (!app) return true;
+      app->ProcessMessages();
+      return !app->Terminated();
+    };
+    return Platform().Execute(UnquoteWord(program), args, wait, pump) == 0 ? 0 : -1;
+  } catch (...) {
+    return -1;
+  }
+}
 
 }  // namespace vx

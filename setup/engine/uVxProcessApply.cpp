@@ -5,7 +5,6 @@
 #include "common/VxText.h"
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
-#include "startup/uGlobals.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
@@ -32,7 +31,7 @@ struct TApplyingPack {
 }  // namespace
 
 bool TVxProcessMaster::ExtractFiles(TVxVersionNode* node, const std::string& mask) {
-  fileMaster().SetPackPassword(PackPassword);
+  fileMaster().SetPackPassword(FSettings.PackPassword);
   return fileMaster().ExtractFiles(node, mask, false) == 1;
 }
 

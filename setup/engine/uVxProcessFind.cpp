@@ -12,7 +12,6 @@
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
 #include "platform/VxPlatform.h"
-#include "startup/uGlobals.h"
 #include "transfer/uVxFTPMaster.h"
 #include "transfer/uVxHTTPMaster.h"
 #include "validator/uVxValidatorMaster.h"
@@ -77,11 +76,11 @@ std::string FindNestedFile(const std::string& folder, const std::string& name, i
 // ---- the Internet side: the update site and the FTP server it names ----
 
 int TVxProcessMaster::QueryNewVersion(TVxVersionNode* node) {
-  return FHTTPMaster->GetVersion(node, UseSSL);
+  return FHTTPMaster->GetVersion(node, FSettings.UseSSL);
 }
 
 int TVxProcessMaster::QueryPackLocation(TVxVersionNode* node) {
-  return FHTTPMaster->GetVersion(node, UseSSL);
+  return FHTTPMaster->GetVersion(node, FSettings.UseSSL);
 }
 
 bool TVxProcessMaster::DownloadPack(TVxVersionNode* node, bool restart) {

@@ -5,6 +5,7 @@
 
 #include "common/VxError.h"
 #include "common/VxMessageBox.h"
+#include "common/VxSecret.h"
 #include "common/VxText.h"
 #include "engine/uVxCommandLine.h"
 #include "files/uVxFileMaster.h"
@@ -30,7 +31,7 @@ TVxProcessMaster::TVxProcessMaster()
   WireMasters();
 }
 
-TVxProcessMaster::~TVxProcessMaster() = default;
+TVxProcessMaster::~TVxProcessMaster() { WipeSecret(FSettings.PackPassword); }
 
 void TVxProcessMaster::WireMasters() {
   if (FValidatorMaster) FValidatorMaster->SetProcessMaster(this);

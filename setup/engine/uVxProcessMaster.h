@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "engine/uVxCommInterface.h"
+#include "engine/uVxEngineSettings.h"
 #include "engine/uVxRunLog.h"
 #include "engine/uVxScript.h"
+#include "engine/uVxSemFilesList.h"
 #include "engine/uVxUndoScript.h"
 #include "platform/VxPlatform.h"
 
@@ -40,6 +42,12 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   void SetHTTPMaster(std::unique_ptr<TVxHTTPMaster> httpMaster);
   void SetFTPMaster(std::unique_ptr<TVxFTPMaster> ftpMaster);
   void SetMyApplication(IVxApplication* app);
+  // The settings start-up read for this run (pack password, SSL); set before
+  // RunProcess.
+  void SetSettings(const TVxEngineSettings& settings) { FSettings = settings; }
+  const TVxEngineSettings& Settings() const { return FSettings; }
+  // The lock files taken by the run; exists while RunProcess runs.
+  TVxSemFilesList* SemFilesList() const { return FSemFilesList.get(); }
   TVxValidatorMaster* ValidatorMaster() const { return FValidatorMaster.get(); }
   TVxFileMaster* FileMaster() const { return FFileMaster.get(); }
   TVxVersionMaster* VersionMaster() const { return FVersionMaster.get(); }
@@ -204,6 +212,8 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   std::unique_ptr<TVxHTTPMaster> FHTTPMaster;
   std::unique_ptr<TVxFTPMaster> FFTPMaster;
   IVxApplication* FMyApplication = nullptr;
+  TVxEngineSettings FSettings;
+  std::unique_ptr<TVxSemFilesList> FSemFilesList;
   std::function<void(TVxValidatorMaster&)> FVariableListViewer;
   // Runs scripts forward and the journal back, for every pack of the run.
   std::unique_ptr<TVxScriptRunner> FScriptRunner;

@@ -5,7 +5,6 @@
 #include "common/VxText.h"
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
-#include "startup/uGlobals.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
@@ -37,13 +36,13 @@ int TVxProcessMaster::RunProcess() {
   try {
     if (FRunning) Raise("El proceso ya se ha iniciado.");
     FRunning = true;
-    SemFilesList = std::make_unique<TVxSemFilesList>();
+    FSemFilesList = std::make_unique<TVxSemFilesList>();
     const int result = StartProcess();
-    SemFilesList.reset();
+    FSemFilesList.reset();
     FRunning = false;
     return result;
   } catch (...) {
-    SemFilesList.reset();
+    FSemFilesList.reset();
     FRunning = false;
     Raise("RunProcess: " + ErrorText(std::current_exception()));
   }

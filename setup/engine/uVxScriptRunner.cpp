@@ -3,9 +3,9 @@
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "engine/uVxCommInterface.h"
+#include "engine/uVxCommandLine.h"
 #include "engine/uVxScript.h"
 #include "platform/VxPlatform.h"
-#include "startup/uGlobals.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
@@ -27,7 +27,7 @@ std::string IVxScriptContext::ProgramCode(const TVxVersionNode* node) {
 
 int IVxScriptContext::ExecuteAndWait(const std::string& program, const std::string& params,
                                      bool wait) {
-  return vx::ExecuteAndWait(program, params, wait);
+  return vx::ExecuteAndWait(application(), program, params, wait);
 }
 
 int IVxScriptContext::RunVDFKeyCommand(const std::string&, const std::string&,

@@ -6,7 +6,8 @@
 
 #include "common/VxError.h"
 #include "common/VxText.h"
-#include "engine/uVxCommInterface.h"
+#include "core/uVxApplication.h"
+#include "core/uVxProgress.h"
 #include "files/uVxFileMaster.h"
 #include "files/uVxFileTexts.h"
 #include "platform/VxPlatform.h"

@@ -5,7 +5,8 @@
 
 #include "common/VxError.h"
 #include "common/VxText.h"
-#include "engine/uVxCommInterface.h"
+#include "core/uVxApplication.h"
+#include "core/uVxProgress.h"
 #include "files/uVxFileMaster.h"
 #include "files/uVxFileWalk.h"
 #include "platform/VxPlatform.h"

@@ -3,7 +3,8 @@
 // found (as the name is spelt on disk) back into the version node.
 #include "common/VxError.h"
 #include "common/VxText.h"
-#include "engine/uVxCommInterface.h"
+#include "core/uVxApplication.h"
+#include "core/uVxProgress.h"
 #include "files/uVxFileMaster.h"
 #include "files/uVxFileWalk.h"
 #include "validator/uVxValidatorMaster.h"
@@ -18,7 +19,7 @@ using V = TVxValidatorMaster;
 // One search through a folder tree for a name or a mask.
 class TPackSearch {
  public:
-  TPackSearch(TVxValidatorMaster& v, TProcessMasterCommInterface* comm, IVxApplication* app,
+  TPackSearch(TVxValidatorMaster& v, IVxProgress* comm, IVxApplication* app,
               const std::string& name, bool newest)
       : v_(v), comm_(comm), app_(app), name_(Trim(name)), newest_(newest) {}
 
@@ -73,7 +74,7 @@ class TPackSearch {
   }
 
   TVxValidatorMaster& v_;
-  TProcessMasterCommInterface* comm_;
+  IVxProgress* comm_;
   IVxApplication* app_;
   std::string name_;
   bool newest_;

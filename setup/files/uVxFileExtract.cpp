@@ -6,7 +6,8 @@
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "common/VxZip.h"
-#include "engine/uVxCommInterface.h"
+#include "core/uVxApplication.h"
+#include "core/uVxProgress.h"
 #include "files/uVxFileMaster.h"
 #include "files/uVxFileWalk.h"
 #include "platform/VxPlatform.h"
@@ -28,7 +29,7 @@ bool IsPlainFileName(const std::string& name) {
 
 // Everything one archive run shares with the component's events.
 struct TArchiveRun {
-  TProcessMasterCommInterface* comm = nullptr;
+  IVxProgress* comm = nullptr;
   IVxApplication* app = nullptr;
   bool checkMode = false;
   bool firstStatus = true;

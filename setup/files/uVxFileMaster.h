@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "engine/uVxUndoScript.h"
+#include "core/uVxUndoJournal.h"
 
 namespace vx {
 
 struct FileAttrs;
 class TVxValidatorMaster;
 class TVxVersionNode;
-class TProcessMasterCommInterface;
+class IVxProgress;
 class IVxApplication;
 
 class TVxFileMaster {
@@ -23,7 +23,7 @@ class TVxFileMaster {
 
   void SetMyApplication(IVxApplication* app) { app_ = app; }
   void SetValidatorMaster(TVxValidatorMaster* validator) { validator_ = validator; }
-  void SetProcessComm(TProcessMasterCommInterface* comm) { comm_ = comm; }
+  void SetProcessComm(IVxProgress* comm) { comm_ = comm; }
 
   // Bytes moved per block by the copy (progress is still shown per percent).
   static constexpr int64_t kCopyBlockSize = 1 << 20;
@@ -100,7 +100,7 @@ class TVxFileMaster {
  protected:
   IVxApplication* app_ = nullptr;
   TVxValidatorMaster* validator_ = nullptr;
-  TProcessMasterCommInterface* comm_ = nullptr;
+  IVxProgress* comm_ = nullptr;
 
  private:
   struct TCopyOutcome;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/VxError.h"
+#include "common/VxSecret.h"
 #include "common/VxText.h"
 #include "engine/uVxCommInterface.h"
 #include "engine/uVxProcessMaster.h"
@@ -103,6 +104,8 @@ std::string BuildStartupParams(const std::vector<std::string>& params) {
 
 bool LoadStartupParams(IVxApplication* app) {
   std::string logBase;  // ExePath + ExeName once known
+  // What the engine is given; the pack password is wiped here once handed over.
+  TVxEngineSettings settings;
   try {
     InstallApp.clear();
     QuietEndReason.clear();
@@ -116,7 +119,7 @@ bool LoadStartupParams(IVxApplication* app) {
     const std::string exePath = validator->GetProgramPath();
     const std::string exeName = validator->GetProgramName();
     logBase = exePath + exeName;
-    PackPassword = ReadPackPassword(exePath);
+    settings.PackPassword = ReadPackPassword(exePath);
 
     validator->SetVariable("ExeName", exeName);
     validator->SetVariable("ExePath", exePath);
@@ -141,9 +144,13 @@ bool LoadStartupParams(IVxApplication* app) {
     auto engine = std::make_unique<TVxProcessMaster>();
     engine->SetMyApplication(app);
     engine->SetValidatorMaster(std::move(validator));
+    settings.UseSSL = UseSSL;
+    engine->SetSettings(settings);
+    WipeSecret(settings.PackPassword);
     ProcessMaster = std::move(engine);
     return true;
   } catch (...) {
+    WipeSecret(settings.PackPassword);
     const std::string detail = ErrorText(std::current_exception());
     SaveStartupLog(logBase, detail);
     throw EVxStartupError(detail);

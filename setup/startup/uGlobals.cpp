@@ -2,7 +2,6 @@
 #include "startup/uGlobals.h"
 
 #include "common/VxError.h"
-#include "common/VxText.h"
 #include "engine/uVxCommInterface.h"
 #include "engine/uVxCommandLine.h"
 #include "engine/uVxProcessMaster.h"
@@ -15,34 +14,10 @@ bool UseSSL = true;
 std::vector<std::string> AppCodes;
 std::string InstallApp;
 std::string QuietEndReason;
-std::string PackPassword;
 IVxApplication* MyApplication = nullptr;
 std::unique_ptr<TVxProcessMaster> ProcessMaster;
 std::unique_ptr<IVxHandle> MutexHandle;
 std::unique_ptr<IVxHandle> GlobalLockHandle;
-std::unique_ptr<TVxSemFilesList> SemFilesList;
-
-void TVxSemFilesList::Add(const std::string& code, const std::string& path) {
-  codes_.push_back(code);
-  paths_.push_back(path);
-}
-
-int TVxSemFilesList::IndexOfPath(const std::string& path) const {
-  for (size_t i = 0; i < paths_.size(); ++i)
-    if (SameText(paths_[i], path)) return static_cast<int>(i);
-  return -1;
-}
-
-int TVxSemFilesList::IndexOfCode(const std::string& code) const {
-  for (size_t i = 0; i < codes_.size(); ++i)
-    if (SameText(codes_[i], code)) return static_cast<int>(i);
-  return -1;
-}
-
-void TVxSemFilesList::Clear() {
-  codes_.clear();
-  paths_.clear();
-}
 
 std::unique_ptr<IVxHandle> MakeMutex(const std::string& name) {
   bool alreadyExists = false;
@@ -64,30 +39,12 @@ bool LockSemaphoreFile(const std::string& path) {
 }
 
 int ExecuteAndWait(const std::string& program, const std::string& parameters, bool wait) {
-  try {
-    std::vector<std::string> args;
-    for (const std::string& word : SplitCommandLine(parameters)) args.push_back(UnquoteWord(word));
-    IVxApplication* app = MyApplication;
-    auto pump = [app] {
-      if (!app) return true;
-      app->ProcessMessages();
-      return !app->Terminated();
-    };
-    return Platform().Execute(UnquoteWord(program), args, wait, pump) == 0 ? 0 : -1;
-  } catch (...) {
-    return -1;
-  }
+  return ExecuteAndWait(MyApplication, program, parameters, wait);
 }
 
 bool RestartWindows(unsigned /*flags*/) { return Platform().RestartSession(); }
 
 namespace {
-void Wipe(std::string& secret) {
-  volatile char* p = secret.data();
-  for (size_t i = 0; i < secret.size(); ++i) p[i] = '\0';
-  secret.clear();
-}
-
 // Finalisation of this unit: whatever the way out, the handles are closed.
 struct ProcessEnd {
   ~ProcessEnd() { ReleaseProcessState(); }
@@ -100,7 +57,6 @@ void ReleaseProcessState() {
     GlobalLockHandle.reset();
   } catch (...) {
   }
-  Wipe(PackPassword);
   InstallApp.clear();
 }
 

@@ -1,6 +1,7 @@
 // Program-wide state of the update program (working mode, settings read at
-// start-up, the held mutex and lock file, the lock files of the running
-// update) and the small process services built on the platform layer.
+// start-up, the held mutex and lock file) and the small process services built
+// on the platform layer. The engine is handed what it needs of it
+// (TVxEngineSettings) and never reads it.
 #pragma once
 #include <memory>
 #include <string>
@@ -23,9 +24,6 @@ extern std::string InstallApp;
 // Why start-up ended quietly (another updater of the same program runs, or
 // Cancel at the program's lock box): one sentence; empty otherwise.
 extern std::string QuietEndReason;
-// Password of the update pack archives; read from the settings at start-up,
-// never written to a log or a message.
-extern std::string PackPassword;
 // The application object of this process (not owned).
 extern IVxApplication* MyApplication;
 // The engine of the run, created by LoadStartupParams.
@@ -35,24 +33,6 @@ extern std::unique_ptr<TVxProcessMaster> ProcessMaster;
 // held open while "(IsGlobal)" is configured.
 extern std::unique_ptr<IVxHandle> MutexHandle;
 extern std::unique_ptr<IVxHandle> GlobalLockHandle;
-
-// Lock files taken during one RunProcess: program codes and lock-file paths.
-class TVxSemFilesList {
- public:
-  void Add(const std::string& code, const std::string& path);
-  int IndexOfPath(const std::string& path) const;  // -1 when absent; names without case
-  int IndexOfCode(const std::string& code) const;
-  int Count() const { return static_cast<int>(codes_.size()); }
-  const std::string& Code(int i) const { return codes_.at(i); }
-  const std::string& Path(int i) const { return paths_.at(i); }
-  void Clear();
-
- private:
-  std::vector<std::string> codes_;
-  std::vector<std::string> paths_;
-};
-// Exists while RunProcess runs.
-extern std::unique_ptr<TVxSemFilesList> SemFilesList;
 
 // Creates the machine-wide mutex. nullptr when another process holds it;
 // raises "MakeMutex: CreateMutex error" when it cannot be created at all.
@@ -66,7 +46,7 @@ bool LockSemaphoreFile(const std::string& path);
 int ExecuteAndWait(const std::string& program, const std::string& parameters, bool wait);
 // Restarts the session; whether the request was accepted.
 bool RestartWindows(unsigned flags = 0);
-// Process end: releases the mutex and the lock file, wipes the pack password.
+// Process end: releases the mutex and the lock file.
 void ReleaseProcessState();
 
 }  // namespace vx

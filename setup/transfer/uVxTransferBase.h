@@ -1,10 +1,11 @@
 // What the HTTP and FTP masters share: their three collaborators (the engine's
-// interface, the variable table, the application) and the small steps that
-// report through them.
+// progress interface, the variable table, the application) and the small steps
+// that report through them.
 #pragma once
 #include <string>
 
-#include "engine/uVxCommInterface.h"
+#include "core/uVxApplication.h"
+#include "core/uVxProgress.h"
 
 namespace vx {
 
@@ -12,11 +13,10 @@ class TVxValidatorMaster;
 
 class TVxTransferBase {
  public:
-  void SetProcessComm(TProcessMasterCommInterface* comm) { comm_ = comm; }
+  void SetProcessComm(IVxProgress* comm) { comm_ = comm; }
   void SetValidatorMaster(TVxValidatorMaster* validator) { validator_ = validator; }
   void SetMyApplication(IVxApplication* app) { app_ = app; }
-  void SetMasters(TProcessMasterCommInterface* comm, TVxValidatorMaster* validator,
-                  IVxApplication* app) {
+  void SetMasters(IVxProgress* comm, TVxValidatorMaster* validator, IVxApplication* app) {
     SetProcessComm(comm);
     SetValidatorMaster(validator);
     SetMyApplication(app);
@@ -40,7 +40,7 @@ class TVxTransferBase {
   TVxValidatorMaster& Validator() const;
   void SetLastText(const std::string& text) const;
 
-  TProcessMasterCommInterface* comm_ = nullptr;
+  IVxProgress* comm_ = nullptr;
   TVxValidatorMaster* validator_ = nullptr;
   IVxApplication* app_ = nullptr;
 };

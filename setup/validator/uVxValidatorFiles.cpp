@@ -5,7 +5,7 @@
 
 #include "common/VxError.h"
 #include "common/VxText.h"
-#include "engine/uVxCommInterface.h"
+#include "core/uVxProgress.h"
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {

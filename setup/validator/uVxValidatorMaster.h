@@ -14,7 +14,7 @@
 
 namespace vx {
 
-class TProcessMasterCommInterface;
+class IVxProgress;
 class IVxApplication;
 class IVxFixedLabel;
 
@@ -47,7 +47,8 @@ class TVxValidatorMaster {
   std::string ReplaceVariables(const std::string& text) const;
   bool ReplaceOneVariable(const std::string& name, std::string& text) const;
   bool ReplaceVariable(std::string& text, const std::string& name, const std::string& value) const;
-  static bool ReplaceText(std::string& text, const std::string& find, const std::string& replacement);
+  static bool ReplaceText(std::string& text, const std::string& find,
+                          const std::string& replacement);
   static bool ExtractSwitch(std::string& text, const std::string& letter, bool& state);
   std::string ObtenerParametro(int n) const;
   static bool BooleanString(const std::string& text);
@@ -56,7 +57,7 @@ class TVxValidatorMaster {
   static std::string ReadINIStringValue(const TVxIniFile& ini, const std::string& section,
                                         bool mandatory, const std::string& def,
                                         const std::string& key);
-  void SetProcessMaster(TProcessMasterCommInterface* comm) { processComm_ = comm; }
+  void SetProcessMaster(IVxProgress* comm) { processComm_ = comm; }
   void SetApplication(IVxApplication* app) { app_ = app; }
   IVxApplication* Application() const { return app_; }
 
@@ -151,7 +152,7 @@ class TVxValidatorMaster {
   mutable std::map<std::string, uint32_t> undoKnown_;
   std::vector<std::string> names_;
   std::vector<std::string> values_;
-  TProcessMasterCommInterface* processComm_ = nullptr;
+  IVxProgress* processComm_ = nullptr;
   IVxApplication* app_ = nullptr;
 };
 

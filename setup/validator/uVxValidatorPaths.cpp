@@ -2,7 +2,7 @@
 // own path, and the special folders of the system.
 #include "common/VxError.h"
 #include "common/VxText.h"
-#include "engine/uVxCommInterface.h"
+#include "core/uVxApplication.h"
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {

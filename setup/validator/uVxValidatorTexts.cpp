@@ -6,7 +6,7 @@
 
 #include "common/VxError.h"
 #include "common/VxText.h"
-#include "engine/uVxCommInterface.h"
+#include "core/uVxApplication.h"
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {

@@ -2,7 +2,7 @@
 // program codes, and reading a configuration value that may be mandatory.
 #include "common/VxError.h"
 #include "common/VxText.h"
-#include "engine/uVxCommInterface.h"
+#include "core/uVxApplication.h"
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {

@@ -10,7 +10,6 @@
 #include "engine_internet_kit.h"
 #include "engine_pack_kit.h"
 #include "files_extract_kit.h"
-#include "startup/uGlobals.h"
 
 using namespace vx;
 using namespace vxtest;
@@ -46,13 +45,10 @@ struct InternetRun : InstalledRun {
   InternetRun(const std::string& serverVer = "05.10")
       : InstalledRun(serverVer, "05.10", kPassword) {
     engine.ValidatorMaster()->SetVariable("CodGar", "W-1");
-    UseSSL = false;
+    engine.SetSettings({.PackPassword = kPassword, .UseSSL = false});
     unsetenv("VX_CA_FILE");
   }
-  ~InternetRun() {
-    UseSSL = true;
-    unsetenv("VX_UPDATE_HOST");
-  }
+  ~InternetRun() { unsetenv("VX_UPDATE_HOST"); }
   // Puts a pack on the FTP server.
   void ServePack(const std::string& version, const std::string& required,
                  const std::string& password = kPassword) {

@@ -3,7 +3,6 @@
 #pragma once
 #include <string>
 
-#include "startup/uGlobals.h"
 #include "unit/engine_fixture.h"
 
 namespace vxtest {
@@ -30,9 +29,8 @@ struct InstalledRun : EngineRun {
     WriteFile(server + "version.txt", "05.10\r\n");
     WriteFile(server + "prog.lock", "");
     WriteFile(client + "puesto.cfg", "puesto 05.10");
-    vx::PackPassword = password;
+    engine.SetSettings({.PackPassword = password});
   }
-  ~InstalledRun() { vx::PackPassword.clear(); }
 
   // How many times the user was asked where to find the packs.
   int Questions() const {

@@ -75,7 +75,7 @@ TEST_F(StartupTest, ValidStartFillsVariablesTitleAndEngine) {
     EXPECT_TRUE(ProcessMaster->ValidatorMaster()->HasVariable(option)) << option;
     EXPECT_EQ(Var(option), "") << option;
   }
-  EXPECT_EQ(PackPassword, "Test-Pack-Pass-0001");
+  EXPECT_EQ(ProcessMaster->Settings().PackPassword, "Test-Pack-Pass-0001");
 }
 
 TEST(StartupParamsTest, EveryParameterQuotedAndFollowedByOneBlankThenTrimmed) {
@@ -117,11 +117,11 @@ TEST_F(StartupTest, PackPasswordComesFromSettingsOrEnvironment) {
     const std::string error = Load(ok);
     if (!c.expected) {
       EXPECT_EQ(error, kStartupInvalid);
-      EXPECT_TRUE(PackPassword.empty());
+      EXPECT_FALSE(ProcessMaster);  // no engine holds a password
       continue;
     }
     ASSERT_EQ(error, "");
-    EXPECT_EQ(PackPassword, c.expected);
+    EXPECT_EQ(ProcessMaster->Settings().PackPassword, c.expected);
     // The password is no variable: nothing can substitute or show it.
     for (const auto& value : ProcessMaster->ValidatorMaster()->GetVariableValues())
       EXPECT_EQ(value.find(c.expected), std::string::npos) << value;

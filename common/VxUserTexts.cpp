@@ -1,0 +1,43 @@
+// Texts for the user: file sizes, percentages, a full disk.
+#include "common/VxUserTexts.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace vx {
+
+std::string FormatFileSize(int64_t size) {
+  const uint64_t a = size < 0 ? 0 - static_cast<uint64_t>(size) : static_cast<uint64_t>(size);
+  if (a <= 1024) return std::to_string(size) + " b";
+  struct Unit {
+    const char* name;
+    double divisor;
+  };
+  // A size exactly at a unit's boundary is still written in the smaller unit.
+  const Unit unit = a < 1048577ull         ? Unit{"Kb", 1024.0}
+                    : a < 1073741825ull    ? Unit{"Mb", 1048576.0}
+                    : a > 1099511627776ull ? Unit{"Tb", 1099511627776.0}
+                                           : Unit{"Gb", 1073741824.0};
+  const double v = std::round(static_cast<double>(size) / unit.divisor * 100.0) / 100.0;
+  if (v != std::trunc(v)) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
+    return std::string(buf, r.ptr) + "  " + unit.name;  // "%.2f " and " " before the unit
+  }
+  return std::to_string(static_cast<int64_t>(v)) + " " + unit.name;
+}
+
+std::string NoSpaceText(const std::string& task) {
+  return "No hay espacio suficiente en el disco " + task +
+         ".\rLibere espacio en el disco y vuelva a intentarlo.";
+}
+
+int Percent(int64_t total, int64_t done) {
+  if (total <= 0) return 100;
+  const __int128 p = static_cast<__int128>(done) * 100 / total;  // truncated toward zero
+  const __int128 a = p < 0 ? -p : p;
+  return a > INT32_MAX ? INT32_MAX : static_cast<int>(a);
+}
+
+}  // namespace vx

@@ -74,8 +74,6 @@ TVxServerError ParseErrorPayload(const std::string& payload) {
     message = payload.substr(second + 1);
   }
   e.message = ReplaceAll(message, "\n", "");
-  // The CR of the reply's own final line break is no part of the message.
-  if (!e.message.empty() && e.message.back() == '\r') e.message.pop_back();
   return e;
 }
 

@@ -36,7 +36,8 @@ struct TVxServerReply {
 TVxServerReply ParseReplyEnvelope(const std::string& body);
 
 // An "ER:" payload: "#" code "#" message, or a message alone. Every LF of the
-// message is dropped, and so is the CR of the reply's final line break.
+// message is dropped; its CRs, the final one included, stay (a CR is a line
+// break when the message is shown).
 struct TVxServerError {
   int64_t code = 0;  // 0 without a code, -1 when the code is no integer
   std::string message;

@@ -1,13 +1,33 @@
 // Texts for the user: file sizes, percentages, a full disk.
 #include "common/VxUserTexts.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
+#include "common/VxText.h"
+
 namespace vx {
 
-std::string FormatFileSize(int64_t size) {
+std::string UserDecimalSeparator() {
+  // "" takes the numeric locale the environment names, as the C library
+  // ranks it; a locale that is not installed gives nothing.
+  locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+  if (user == static_cast<locale_t>(0)) return ".";
+  const char* radix = nl_langinfo_l(RADIXCHAR, user);
+  std::string separator = radix ? radix : "";
+  freelocale(user);
+  // The program's texts are UTF-8; a separator in another code set is not used.
+  if (separator.empty() || !IsValidUtf8(separator)) return ".";
+  return separator;
+}
+
+std::string FormatFileSize(int64_t size) { return FormatFileSize(size, UserDecimalSeparator()); }
+
+std::string FormatFileSize(int64_t size, std::string_view decimalSeparator) {
   const uint64_t a = size < 0 ? 0 - static_cast<uint64_t>(size) : static_cast<uint64_t>(size);
   if (a <= 1024) return std::to_string(size) + " b";
   struct Unit {
@@ -23,7 +43,10 @@ std::string FormatFileSize(int64_t size) {
   if (v != std::trunc(v)) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    return std::string(buf, r.ptr) + "  " + unit.name;  // "%.2f " and " " before the unit
+    std::string number(buf, r.ptr);
+    const size_t dot = number.find('.');
+    if (dot != std::string::npos) number.replace(dot, 1, decimalSeparator);
+    return number + "  " + unit.name;  // "%.2f " and " " before the unit
   }
   return std::to_string(static_cast<int64_t>(v)) + " " + unit.name;
 }

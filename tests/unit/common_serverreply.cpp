@@ -86,14 +86,16 @@ struct ErrorCase {
 
 TEST(CommonServerReply, ReadsErrorPayloads) {
   const ErrorCase cases[] = {
-      {"#5#Clave no válida\r", 5, "Clave no válida"},
-      {"#2#Reintente\r", 2, "Reintente"},
-      {"Sin código\r", 0, "Sin código"},
-      {"#x#No numérico\r", -1, "No numérico"},
-      {"##Vacío\r", -1, "Vacío"},
-      {"#5 sin cierre\r", 0, "#5 sin cierre"},
+      // The CR of the final line break stays: the message is shown as sent.
+      {"#5#Clave no válida\r", 5, "Clave no válida\r"},
+      {"#2#Reintente\r", 2, "Reintente\r"},
+      {"Sin código\r", 0, "Sin código\r"},
+      {"#x#No numérico\r", -1, "No numérico\r"},
+      {"##Vacío\r", -1, "Vacío\r"},
+      {"#5 sin cierre\r", 0, "#5 sin cierre\r"},
       {"#-4#Negativo", -4, "Negativo"},
-      {"#7#Línea 1\r\nLínea 2\r", 7, "Línea 1\rLínea 2"},
+      {"#7#Línea 1\r\nLínea 2\r", 7, "Línea 1\rLínea 2\r"},
+      {"#3#\r", 3, "\r"},
       {"", 0, ""},
   };
   for (const ErrorCase& c : cases) {

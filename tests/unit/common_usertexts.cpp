@@ -1,4 +1,6 @@
-// Texts for the user: file sizes with units, percentages.
+// Texts for the user: file sizes with units, percentages. The decimal
+// separator taken from the user's locale is tested in
+// integration/common_locale.cpp.
 #include <gtest/gtest.h>
 
 #include "common/VxUserTexts.h"
@@ -6,7 +8,7 @@
 namespace vx {
 namespace {
 
-TEST(CommonUserTexts, FormatFileSize) {
+TEST(CommonUserTexts, FormatFileSizeWithAGivenSeparator) {
   const std::vector<std::pair<int64_t, std::string>> cases = {
       {0, "0 b"},
       {1, "1 b"},
@@ -28,7 +30,13 @@ TEST(CommonUserTexts, FormatFileSize) {
       {-1536, "-1.50  Kb"},
       {INT64_MIN, "-8388608 Tb"},
   };
-  for (const auto& [size, text] : cases) EXPECT_EQ(FormatFileSize(size), text) << size;
+  for (const auto& [size, text] : cases) EXPECT_EQ(FormatFileSize(size, "."), text) << size;
+
+  // Only the decimal separator changes with the locale.
+  const std::vector<std::pair<int64_t, std::string>> comma = {
+      {1536, "1,50  Kb"}, {-1536, "-1,50  Kb"}, {2097152, "2 Mb"}, {1024, "1024 b"}};
+  for (const auto& [size, text] : comma) EXPECT_EQ(FormatFileSize(size, ","), text) << size;
+  EXPECT_EQ(FormatFileSize(1536, "\u066B"), "1\u066B50  Kb");  // a separator of two bytes
 }
 
 TEST(CommonUserTexts, Percent) {

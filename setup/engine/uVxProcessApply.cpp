@@ -2,7 +2,10 @@
 // this run updates the server side, the script, the database update, and then
 // either the version marked applied or everything the script did undone.
 #include "common/VxError.h"
+#include "common/VxPaths.h"
 #include "common/VxText.h"
+#include "common/VxValues.h"
+#include "common/VxVersions.h"
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
 #include "validator/uVxValidatorMaster.h"
@@ -11,8 +14,6 @@
 namespace vx {
 
 namespace {
-
-using V = TVxValidatorMaster;
 
 const char* const kNotUndone =
     "\rLos cambios que se habian aplicado no se han podido deshacer, es posbile que el programa "
@@ -80,7 +81,7 @@ void TVxProcessMaster::UpdatePack() {
 int TVxProcessMaster::LockAndCheckDatabase(std::unique_ptr<IVxHandle>& lock) {
   FPackUpdatesServer = IsServerAtClientVersion();
   if (!FPackUpdatesServer) return 1;
-  if (!V::BooleanString(FValidatorMaster->GetVariable("IsGlobal", true))) {
+  if (!BooleanString(FValidatorMaster->GetVariable("IsGlobal", true))) {
     ShowStatus("Bloqueando programa...");
     lock = LockProgram(Var("semfile"));
     if (!lock) {
@@ -94,7 +95,7 @@ int TVxProcessMaster::LockAndCheckDatabase(std::unique_ptr<IVxHandle>& lock) {
   if (!Trim(FValidatorMaster->GetVariable("appdb", true)).empty()) {
     const std::string dbVersion = FFileMaster->GetDatabaseVersion();
     bool readable = !dbVersion.empty();
-    if (readable && !V::VersionIgual(dbVersion, Var("ServerVer"))) {
+    if (readable && !VersionIgual(dbVersion, Var("ServerVer"))) {
       // Another workstation moved the database on: this run leaves the
       // server side alone from here on.
       try {
@@ -104,7 +105,7 @@ int TVxProcessMaster::LockAndCheckDatabase(std::unique_ptr<IVxHandle>& lock) {
         readable = false;
       }
       if (readable) {
-        SetVariable("ServerVer", V::FormatVersion(dbVersion));
+        SetVariable("ServerVer", FormatVersion(dbVersion));
         ShowStatus("El programa no se bloqueará, la versión de la base de datos ha cambiado.");
         lock.reset();
         FPackUpdatesServer = false;
@@ -135,7 +136,7 @@ void TVxProcessMaster::UpdateDatabaseAfterScript(TVxVersionNode* node, int& resu
                                          : FFileMaster->UpdateDatabase();
   if (updated == 1) {
     ShowStatus("Actualizada.");
-    SetVariable("ServerVer", V::FormatVersion(node->Version));
+    SetVariable("ServerVer", FormatVersion(node->Version));
   } else {
     SetVariable("LastText", "Se ha ocurrido un error mientras se actualizaba la base de datos.");
     ShowStatus(LastText());
@@ -173,7 +174,7 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
     SetProgress(0);
     ShowStatus("Iniciando...");
     SetMode(pmProgress);
-    SetVariable("UpdateTempPath", V::PonerBarra(node->TempFolder));
+    SetVariable("UpdateTempPath", PonerBarra(node->TempFolder));
     if (LockAndCheckDatabase(lock) != 1) return -2;
 
     int result = 1;
@@ -187,7 +188,7 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
 
     if (result == 1) {
       node->Applied = true;
-      const std::string reached = V::FormatVersion(version);
+      const std::string reached = FormatVersion(version);
       SetVariable("ClientVer", reached);
       // The server side moved with the client when this run updated it.
       if (FPackUpdatesServer) SetVariable("ServerVer", reached);

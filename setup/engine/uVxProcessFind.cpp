@@ -7,10 +7,13 @@
 #include <thread>
 
 #include "common/VxError.h"
+#include "common/VxPaths.h"
 #include "common/VxText.h"
+#include "common/VxVersions.h"
 #include "common/VxZip.h"
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
+#include "platform/VxFileHelpers.h"
 #include "platform/VxPlatform.h"
 #include "transfer/uVxFTPMaster.h"
 #include "transfer/uVxHTTPMaster.h"
@@ -20,8 +23,6 @@
 namespace vx {
 
 namespace {
-
-using V = TVxValidatorMaster;
 
 constexpr const char* kInternet = "[INTERNET]";
 constexpr const char* kAskUser = "[ASKUSER]";
@@ -60,11 +61,11 @@ std::string ArchiveFailureText(const std::string& pack, int zipResult,
 // any case, in a subfolder; "" when there is none.
 std::string FindNestedFile(const std::string& folder, const std::string& name, int depth = 0) {
   if (depth > 8) return "";
-  const std::string f = V::PonerBarra(folder);
+  const std::string f = PonerBarra(folder);
   for (const std::string& entry : Platform().ListFolder(f)) {
     if (!Platform().Stat(f + entry).isDirectory) continue;
     const std::string here = TVxFileMaster::FindFileNoCase(f + entry, name);
-    if (!here.empty()) return entry + "/" + V::ExtractFileName(here);
+    if (!here.empty()) return entry + "/" + ExtractFileName(here);
     const std::string deeper = FindNestedFile(f + entry, name, depth + 1);
     if (!deeper.empty()) return entry + "/" + deeper;
   }
@@ -93,7 +94,7 @@ std::string TVxProcessMaster::PreguntarUser(const std::string& version,
                                             const std::string& defaultFolder) {
   return Named("PreguntarUser", [&] {
     const bool withVersion = !Trim(version).empty();
-    if (withVersion && !V::VersionValida(version))
+    if (withVersion && !VersionValida(version))
       Raise("La versión " + version + " no es una versión válida.");
     std::string text = Trim(LastText());
     if (!text.empty() && text.back() != '\r') text += "\r";
@@ -134,7 +135,7 @@ void TVxProcessMaster::ParsePathResponse(const std::string& answer, std::string&
                                          std::string& lastFolder) {
   Named("ParsePathResponse", [&] {
     const bool marked = ContainsNoCase(answer, kCopyMarker);
-    const std::string folder = V::GetBeautifulPath(NormalizePath(Trim(WithoutMarker(answer))));
+    const std::string folder = GetBeautifulPath(NormalizePath(Trim(WithoutMarker(answer))));
     lastFolder = folder;
     packFolder = marked ? kCopyMarker + folder : folder;
   });
@@ -157,7 +158,7 @@ void TVxProcessMaster::FailUnanswered(const std::string& reason) {
 }
 
 bool TVxProcessMaster::AnsweredFolderExists(const std::string& folder) {
-  if (V::ExisteDirectorio(folder)) return true;
+  if (ExisteDirectorio(folder)) return true;
   SetVariable("LastText", "La carpeta " + folder + " no existe.");
   ShowStatus(LastText());
   return false;
@@ -197,9 +198,7 @@ void TVxProcessMaster::SearchNewVersions() {
   SetTitle("\rEl programa de actualización está buscando actualizaciones nuevas.");
   // Only a version above the installed one is new: anything else would be
   // taken for the next pack to apply.
-  auto isNew = [&](const TVxVersionNode& n) {
-    return V::VersionMayor(n.Version, Var("ClientVer"));
-  };
+  auto isNew = [&](const TVxVersionNode& n) { return VersionMayor(n.Version, Var("ClientVer")); };
   auto node = std::make_unique<TVxVersionNode>();  // discarded unless added
   // The last place searched holds nothing above the installed version.
   bool nothingNewer = false;
@@ -285,12 +284,12 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
     if (found.empty() && !Trim(node->PackFolder).empty()) found = SearchPackFolder(node);
     if (FCancelled) return;
     const std::string updatePath = Var("updatepath");
-    if (found.empty() && !V::DirectoriosIguales(WithoutMarker(node->PackFolder), updatePath)) {
+    if (found.empty() && !DirectoriosIguales(WithoutMarker(node->PackFolder), updatePath)) {
       node->PackFolder = updatePath;
       found = SearchPackFolder(node);
     }
     if (FCancelled) return;
-    if (found.empty() && !V::DirectoriosIguales(FLastPackFolder, WithoutMarker(node->PackFolder))) {
+    if (found.empty() && !DirectoriosIguales(FLastPackFolder, WithoutMarker(node->PackFolder))) {
       node->PackFolder = (FCopyToUpdatePacks ? std::string(kCopyMarker) : "") + FLastPackFolder;
       found = SearchPackFolder(node);
     }
@@ -356,12 +355,12 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
 void TVxProcessMaster::TakeFoundPack(TVxVersionNode* node, const std::string& found) {
   std::string marked, clean;
   ParseFilePathResponse(found, marked, clean);
-  const std::string name = V::ExtractFileName(clean);
+  const std::string name = ExtractFileName(clean);
   node->PackFileName = name;
-  node->PackFolder = V::ExtractFilePath(clean);
-  const std::string updatePath = V::PonerBarra(Var("updatepath"));
+  node->PackFolder = ExtractFilePath(clean);
+  const std::string updatePath = PonerBarra(Var("updatepath"));
   // Already in the updates folder: used as it is, with its folder as spelt.
-  if (marked == clean || V::DirectoriosIguales(node->PackFolder, updatePath)) return;
+  if (marked == clean || DirectoriosIguales(node->PackFolder, updatePath)) return;
   ShowAction("Copiando archivo de actualización...", 2);
   SetProgress(0);
   int64_t total = 0, done = -1;
@@ -390,7 +389,7 @@ bool TVxProcessMaster::LoadPackInformation(TVxVersionNode* node, std::string& wh
     // A pack that describes another version than its own would be looked for
     // again and again: it fails its check.
     const TVxVersionNode described(ini, FValidatorMaster.get());
-    if (!V::VersionIgual(described.Version, node->Version)) {
+    if (!VersionIgual(described.Version, node->Version)) {
       why = "El Info.ini del archivo de actualización " + pack + " describe la versión " +
             described.Version + ".";
       return false;

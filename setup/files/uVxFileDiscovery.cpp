@@ -2,9 +2,11 @@
 // version or the newest pack above the installed version, and writes what it
 // found (as the name is spelt on disk) back into the version node.
 #include "common/VxError.h"
+#include "common/VxPaths.h"
 #include "common/VxText.h"
 #include "core/uVxApplication.h"
 #include "core/uVxProgress.h"
+#include "common/VxVersions.h"
 #include "files/uVxFileMaster.h"
 #include "files/uVxFileWalk.h"
 #include "validator/uVxValidatorMaster.h"
@@ -13,8 +15,6 @@
 namespace vx {
 
 namespace {
-
-using V = TVxValidatorMaster;
 
 // One search through a folder tree for a name or a mask.
 class TPackSearch {
@@ -47,7 +47,7 @@ class TPackSearch {
       if (!entry.isFolder) continue;
       const std::string found = Search(folder + entry.name + "/");
       if (cancelled_) return "";
-      if (!found.empty()) Consider(V::ExtractFileName(found), found, installed, best, bestVersion);
+      if (!found.empty()) Consider(ExtractFileName(found), found, installed, best, bestVersion);
     }
     return best;
   }
@@ -66,8 +66,8 @@ class TPackSearch {
   void Consider(const std::string& fileName, const std::string& path, const std::string& installed,
                 std::string& best, std::string& bestVersion) {
     const std::string version = v_.GetPackVersion(fileName);
-    if (version.empty() || !V::VersionMayor(version, installed)) return;
-    if (best.empty() || V::VersionMayor(version, bestVersion)) {
+    if (version.empty() || !VersionMayor(version, installed)) return;
+    if (best.empty() || VersionMayor(version, bestVersion)) {
       best = path;
       bestVersion = version;
     }
@@ -110,13 +110,13 @@ int TVxFileMaster::GetVersion(TVxVersionNode* node) {
     const std::string folder = Trim(ReplaceAllNoCase(node->PackFolder, kCopyMarker, ""));
     std::string found;
     if (!folder.empty())
-      found = TPackSearch(v, comm_, app_, name, wanted.empty()).Search(V::PonerBarra(folder));
+      found = TPackSearch(v, comm_, app_, name, wanted.empty()).Search(PonerBarra(folder));
     if (comm_) comm_->SetProgress(100);
 
     if (!found.empty()) {
       result = 1;
-      node->PackFileName = V::ExtractFileName(found);
-      node->PackFolder = (marked ? std::string(kCopyMarker) : "") + V::ExtractFilePath(found);
+      node->PackFileName = ExtractFileName(found);
+      node->PackFolder = (marked ? std::string(kCopyMarker) : "") + ExtractFilePath(found);
       if (wanted.empty()) {
         node->Version = v.GetPackVersion(node->PackFileName);
         SetLastText("Versión nueva encontrada " + node->Version + ".");

@@ -4,12 +4,14 @@
 #include <memory>
 
 #include "common/VxError.h"
+#include "common/VxPaths.h"
 #include "common/VxText.h"
 #include "common/VxZip.h"
 #include "core/uVxApplication.h"
 #include "core/uVxProgress.h"
 #include "files/uVxFileMaster.h"
 #include "files/uVxFileWalk.h"
+#include "platform/VxFileHelpers.h"
 #include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
@@ -17,8 +19,6 @@
 namespace vx {
 
 namespace {
-
-using V = TVxValidatorMaster;
 
 // A file name alone: no folder part, not "." or "..", so that the working
 // folder named after it stays directly below the base folder.
@@ -100,11 +100,11 @@ int RunArchive(TArchiveRun& run, const std::string& archive, const std::string& 
 
 std::string TVxFileMaster::ExtractBaseFolder() {
   const std::string temp = Trim(Platform().TempFolder());
-  return temp.empty() ? std::string("/tmp/") : V::PonerBarra(temp);
+  return temp.empty() ? std::string("/tmp/") : PonerBarra(temp);
 }
 
 bool TVxFileMaster::IsInsideExtractBase(const std::string& folder) {
-  const std::string f = V::PonerBarra(Trim(folder));
+  const std::string f = PonerBarra(Trim(folder));
   if (f.size() < 2 || f[0] != '/') return false;
   for (size_t start = 1; start < f.size();) {
     const size_t end = f.find('/', start);
@@ -114,13 +114,13 @@ bool TVxFileMaster::IsInsideExtractBase(const std::string& folder) {
   }
   // Compared once links are resolved: a link planted where a working folder
   // should be never leads a delete elsewhere.
-  const std::string base = V::PonerBarra(Platform().LongPath(ExtractBaseFolder()));
-  const std::string resolved = V::PonerBarra(Platform().LongPath(f));
+  const std::string base = PonerBarra(Platform().LongPath(ExtractBaseFolder()));
+  const std::string resolved = PonerBarra(Platform().LongPath(f));
   return resolved.size() > base.size() && resolved.compare(0, base.size(), base) == 0;
 }
 
 std::string TVxFileMaster::FindFileNoCase(const std::string& folder, const std::string& name) {
-  const std::string f = V::PonerBarra(folder);
+  const std::string f = PonerBarra(folder);
   if (f.empty()) return "";
   for (const std::string& entry : Platform().ListFolder(f))
     if (SameText(entry, name) && !Platform().Stat(f + entry).isDirectory) return f + entry;
@@ -137,14 +137,14 @@ int TVxFileMaster::ExtractFiles(TVxVersionNode* node, const std::string& mask, b
       Raise("VersionNode no tiene suficiente información.");
     SetLastText("TVxFileMaster.ExtractFiles");
     const std::string packFolder = Trim(ReplaceAllNoCase(node->PackFolder, kCopyMarker, ""));
-    const std::string archive = V::PonerBarra(packFolder) + Trim(node->PackFileName);
+    const std::string archive = PonerBarra(packFolder) + Trim(node->PackFileName);
     if (Trim(node->TempFolder).empty()) {
       const std::string name = Trim(node->PackFileName);
       if (!IsPlainFileName(name))
         Raise("El nombre del archivo de actualización (" + name + ") no es válido.");
       node->TempFolder = ExtractBaseFolder() + name + "/";
     }
-    const std::string folder = V::PonerBarra(Trim(node->TempFolder));
+    const std::string folder = PonerBarra(Trim(node->TempFolder));
     const bool checkMode = mask.find('*') == std::string::npos;
 
     TArchiveRun run{comm_, app_, checkMode};
@@ -165,10 +165,9 @@ int TVxFileMaster::ExtractFiles(TVxVersionNode* node, const std::string& mask, b
 
     // Whatever an earlier, unfinished extraction left in the working folder
     // goes first, so that only this pack's files are there to be installed.
-    if (!checkMode && !node->Extracted && V::ExisteDirectorio(folder) &&
-        IsInsideExtractBase(folder))
+    if (!checkMode && !node->Extracted && ExisteDirectorio(folder) && IsInsideExtractBase(folder))
       DeleteDirectory(folder + "*", false, false, nullptr, true);
-    if (!V::EnsureFolder(folder)) Raise("No se puede crear la carpeta de destino.");
+    if (!EnsureFolder(folder)) Raise("No se puede crear la carpeta de destino.");
 
     if (checkMode) {
       result = RunArchive(run, archive, folder, packPassword_, true, "*");

@@ -1,19 +1,19 @@
 // Progress and speed texts of a download.
 #include "transfer/uVxDownloadProgress.h"
 
-#include "validator/uVxValidatorMaster.h"
+#include "common/VxUserTexts.h"
 
 namespace vx {
 
 std::string SpeedText(int64_t bytes, uint64_t elapsedMs) {
   const double speed = elapsedMs == 0 ? 0.0 : static_cast<double>(bytes) / (elapsedMs / 1000.0);
-  return "   " + TVxValidatorMaster::FormatFileSize(static_cast<int64_t>(speed)) + "/s";
+  return "   " + FormatFileSize(static_cast<int64_t>(speed)) + "/s";
 }
 
 void TVxDownloadProgress::Start(int64_t remoteSize, int64_t position) {
   remote_ = remoteSize;
   position_ = position;
-  shown_ = TVxValidatorMaster::Percent(remote_, position_);
+  shown_ = Percent(remote_, position_);
   sampleBytes_ = -1;
   sampleTime_ = 0;
 }
@@ -24,7 +24,7 @@ std::string TVxDownloadProgress::StartText() const {
 
 std::string TVxDownloadProgress::Add(int64_t n, uint64_t now) {
   position_ += n;
-  const int percent = TVxValidatorMaster::Percent(remote_, position_);
+  const int percent = Percent(remote_, position_);
   if (percent == shown_) {
     if (sampleBytes_ >= 0) sampleBytes_ += n;
     return std::string();

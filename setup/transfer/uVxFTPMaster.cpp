@@ -3,7 +3,10 @@
 
 #include "common/VxCurl.h"
 #include "common/VxError.h"
+#include "common/VxPaths.h"
 #include "common/VxText.h"
+#include "common/VxUserTexts.h"
+#include "platform/VxFileHelpers.h"
 #include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
@@ -11,8 +14,6 @@
 namespace vx {
 
 namespace {
-
-using V = TVxValidatorMaster;
 
 constexpr long kResponseTimeoutSeconds = 60;
 // Receive buffer of a download: large blocks mean fewer writes and callbacks.
@@ -92,7 +93,7 @@ bool TVxFTPMaster::Connect(const TVxVersionNode& node) {
 
 int64_t TVxFTPMaster::ResumePoint(const std::string& local, bool restart) {
   FileAttrs attrs;
-  const int64_t size = V::GetFileSize(local, &attrs, true);
+  const int64_t size = GetFileSize(local, &attrs, true);
   if (size == -1)
     Raise(
         "La actualización que se pretendia terminar de descargar ya esta siendo utilizada "
@@ -109,7 +110,7 @@ int64_t TVxFTPMaster::ResumePoint(const std::string& local, bool restart) {
 }
 
 bool TVxFTPMaster::Retrieve(const std::string& local) {
-  V::EnsureFolder(V::ExtractFilePath(local));
+  EnsureFolder(ExtractFilePath(local));
   std::unique_ptr<IVxFile> file = Platform().Open(local, OpenMode::Append);
   if (!file) {
     Log("TVxFTPMaster: no se pudo escribir " + local);
@@ -149,7 +150,7 @@ bool TVxFTPMaster::Retrieve(const std::string& local) {
   }
   if (rc != CURLE_OK || !written) return false;
   // A transfer that ends short of the remote size is no download.
-  const int64_t got = V::GetFileSize(local, nullptr, false);
+  const int64_t got = GetFileSize(local, nullptr, false);
   if (got != remoteSize_) {
     Log("TVxFTPMaster: descargados " + std::to_string(got) + " de " + std::to_string(remoteSize_) +
         " bytes de " + local);
@@ -204,8 +205,8 @@ bool TVxFTPMaster::GetVersion(TVxVersionNode* node, bool restart, bool simpleMod
     if (done)
       SetLastText(kMsgDownloaded);
     else if (noSpace_)
-      SetLastText(V::NoSpaceText("para descargar la actualización en \"" +
-                                 V::ExtractFilePath(local) + "\""));
+      SetLastText(
+          NoSpaceText("para descargar la actualización en \"" + ExtractFilePath(local) + "\""));
     else
       SetLastText(IsCancelled() ? kMsgDownloadCancelled : kMsgDownloadFailed);
     ShowStatus(Validator().GetVariable("LastText"));

@@ -6,6 +6,7 @@
 #include "common/VxCurl.h"
 #include "common/VxError.h"
 #include "common/VxText.h"
+#include "common/VxVersions.h"
 #include "transfer/uVxTransferSettings.h"
 #include "transfer/uVxUpdateReply.h"
 #include "validator/uVxValidatorMaster.h"
@@ -14,8 +15,6 @@
 namespace vx {
 
 namespace {
-
-using V = TVxValidatorMaster;
 
 constexpr const char* kMsgNoHost =
     "Servidor de actualizaciones no indicado (ajuste UpdateHost de brevant-settings.ini o "
@@ -110,7 +109,7 @@ int TVxHTTPMaster::GetVersion(TVxVersionNode* node, bool useTls) {
       "TVxHTTPMaster.GetVersion", action, kVersionPage, useTls,
       [&] {
         if (!node) Raise("VersionNode no disponible.");
-        V& v = Validator();
+        TVxValidatorMaster& v = Validator();
         return std::vector<TVxQueryParam>{{"APP", v.GetVariable("appcode")},
                                           {"COD", v.GetVariable("CodGar")},
                                           {"VER", v.GetVariable("ServerVer")},
@@ -146,7 +145,7 @@ int TVxHTTPMaster::ParseVersionReply(const std::string& body, TVxVersionNode& no
       // The pack of another version than the one asked would break the
       // catalogue's order: such a reply is malformed.
       const std::string asked = Trim(node.Version);
-      if (!asked.empty() && !V::VersionIgual(asked, record.first)) Raise(kMsgReplyFormat);
+      if (!asked.empty() && !VersionIgual(asked, record.first)) Raise(kMsgReplyFormat);
       const bool needFolder = Trim(node.PackFolder).empty();
       ApplyFtpRecord(record, true, needFolder ? Validator().GetVariable("updatepath") : "", node);
       SetLastText("Información de la versión " + node.Version + " obtenida.");

@@ -1,8 +1,7 @@
-// Query strings of the update site: NAME=VALUE parameters joined by "&", each
-// value sent as Windows-1252 bytes percent-encoded the way the site reads them.
+// The two pages of the update site and their fixed parameter values; the
+// query strings themselves are built by common/VxUrl.h.
 #pragma once
-#include <string>
-#include <vector>
+#include "common/VxUrl.h"
 
 namespace vx {
 
@@ -10,18 +9,5 @@ inline constexpr const char* kVersionPage = "/soporte/lnk_upd.asp";
 inline constexpr const char* kPackListPage = "/soporte/lnk_upd_simple.asp";
 inline constexpr const char* kNewestVersion = "XX.XX";    // UPD value asking for the newest
 inline constexpr const char* kTestMarker = "Vx_TEST_Vx";  // TES value of test mode
-
-struct TVxQueryParam {
-  std::string name;
-  std::string value;  // UTF-8
-};
-
-// The value as Windows-1252 bytes, where control characters, blanks, the bytes
-// " % < > [ \ ] ^ _ ` { | } ~, every byte from 0x7F up, and the delimiters
-// & = + # ? of a query become "%XX" (upper-case hexadecimal).
-std::string EncodeQueryValue(const std::string& utf8);
-
-// NAME=encoded value, joined by "&".
-std::string BuildQuery(const std::vector<TVxQueryParam>& params);
 
 }  // namespace vx

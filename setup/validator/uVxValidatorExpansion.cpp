@@ -1,7 +1,7 @@
-// Substitution of "<name>" references from the variable table, and the small
-// text replacements built on the same case rules. Expansion is bounded: every
-// inserted character remembers which variables it came from, so a value that
-// leads back to its own variable is reported instead of expanded for ever.
+// Substitution of "<name>" references from the variable table. Expansion is
+// bounded: every inserted character remembers which variables it came from, so
+// a value that leads back to its own variable is reported instead of expanded
+// for ever.
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -115,33 +115,6 @@ bool TVxValidatorMaster::ReplaceVariable(std::string& text, const std::string& n
     }
     return ReplaceText(text, "<" + name + ">", replacement);
   });
-}
-
-bool TVxValidatorMaster::ReplaceText(std::string& text, const std::string& find,
-                                     const std::string& replacement) {
-  if (find.empty()) return false;
-  std::string result = ReplaceAllNoCase(text, find, replacement);
-  if (result == text) return false;
-  text = std::move(result);
-  return true;
-}
-
-bool TVxValidatorMaster::ExtractSwitch(std::string& text, const std::string& letter, bool& state) {
-  if (letter.empty() || text.empty()) return false;
-  std::string work = text;
-  auto remove = [&work](const std::string& form) {
-    std::string rest = ReplaceAllNoCase(work, form, "");
-    const bool removed = rest.size() != work.size();
-    work = std::move(rest);
-    return removed;
-  };
-  // The last form that was present decides the state.
-  if (remove("/" + letter + "-")) state = false;
-  if (remove("/" + letter + "+")) state = true;
-  if (remove("/" + letter)) state = true;
-  if (work.size() >= text.size()) return false;
-  text = std::move(work);
-  return true;
 }
 
 }  // namespace vx

@@ -1,6 +1,6 @@
-// File and folder helpers: size codes (missing, in use, size), deleting with a
-// log line, numbered backup names in the undo folder, creating and choosing
-// working folders.
+// Files and folders of the run: deleting with a log line, numbered backup
+// names in the undo folder, choosing working folders. Size codes, existence
+// and folder creation are platform/VxFileHelpers.h.
 #include <cstdio>
 
 #include "common/VxError.h"
@@ -9,36 +9,6 @@
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {
-
-int64_t TVxValidatorMaster::GetFileSize(const std::string& path, FileAttrs* attrs, bool exclusive) {
-  return Named("GetFileSize", [&]() -> int64_t {
-    std::string found = path;
-    if (path.find_first_of("*?") != std::string::npos) {
-      const std::vector<std::string> matches = Platform().Glob(path);
-      if (matches.empty()) return -2;
-      found = matches.front();
-    }
-    const FileAttrs a = Platform().Stat(found);
-    if (!a.exists) return -2;
-    if (attrs) *attrs = a;
-    return Platform().FileSize(found, exclusive);
-  });
-}
-
-bool TVxValidatorMaster::IsFileInUse(const std::string& path) {
-  return Named("IsFileInUse", [&] { return GetFileSize(path, nullptr, true) == -1; });
-}
-
-bool TVxValidatorMaster::ExisteFichero(const std::string& path) {
-  return Named("ExisteFichero", [&] { return GetFileSize(path, nullptr, false) != -2; });
-}
-
-bool TVxValidatorMaster::ExisteDirectorio(const std::string& path) {
-  return Named("ExisteDirectorio", [&] {
-    const FileAttrs a = Platform().Stat(path);
-    return a.exists && a.isDirectory;
-  });
-}
 
 int TVxValidatorMaster::Eliminar(const std::string& filePath) const {
   try {
@@ -124,23 +94,6 @@ void TVxValidatorMaster::ForgetUndoFiles(const std::string& folder) const {
   for (auto it = undoKnown_.lower_bound(prefix);
        it != undoKnown_.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
     it = undoKnown_.erase(it);
-}
-
-bool TVxValidatorMaster::EnsureFolder(const std::string& path) {
-  try {
-    if (ExisteDirectorio(path)) return true;
-    const std::string target = QuitarBarra(path);
-    if (target.empty()) return false;
-    // Create every missing folder from the top down.
-    for (size_t p = target.find('/', 1);; p = target.find('/', p + 1)) {
-      const std::string part = p == std::string::npos ? target : target.substr(0, p);
-      if (!ExisteDirectorio(part)) Platform().CreateFolder(part);
-      if (p == std::string::npos) break;
-    }
-    return ExisteDirectorio(path);
-  } catch (...) {
-    return false;
-  }
 }
 
 std::string TVxValidatorMaster::SelectWorkFolder(const std::string& first,

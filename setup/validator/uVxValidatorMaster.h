@@ -1,6 +1,9 @@
 // The run's table of named variables with "<name>" substitution, and the value,
 // version, path, file, registry and folder helpers every master shares.
 // Folder paths held in variables end with "/" (PonerBarra).
+// The helpers that need no variable table are free functions in common/ (pure
+// rules) and platform/VxFileHelpers.h; the static members of the same names
+// forward to them, so "V::PonerBarra" and "validator.PonerBarra" read as before.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,6 +13,11 @@
 #include <vector>
 
 #include "common/VxIniFile.h"
+#include "common/VxPaths.h"
+#include "common/VxUserTexts.h"
+#include "common/VxValues.h"
+#include "common/VxVersions.h"
+#include "platform/VxFileHelpers.h"
 #include "platform/VxPlatform.h"
 
 namespace vx {
@@ -48,47 +56,79 @@ class TVxValidatorMaster {
   bool ReplaceOneVariable(const std::string& name, std::string& text) const;
   bool ReplaceVariable(std::string& text, const std::string& name, const std::string& value) const;
   static bool ReplaceText(std::string& text, const std::string& find,
-                          const std::string& replacement);
-  static bool ExtractSwitch(std::string& text, const std::string& letter, bool& state);
-  std::string ObtenerParametro(int n) const;
-  static bool BooleanString(const std::string& text);
-  static bool ConexionValida(const std::string& text);
-  static bool ValidarAppCode(const std::string& text);
+                          const std::string& replacement) {
+    return vx::ReplaceText(text, find, replacement);
+  }
+  static bool ExtractSwitch(std::string& text, const std::string& letter, bool& state) {
+    return vx::ExtractSwitch(text, letter, state);
+  }
+  std::string ObtenerParametro(int n) const;  // the n-th start-up parameter (0: the program)
+  static bool BooleanString(const std::string& text) { return vx::BooleanString(text); }
+  static bool ConexionValida(const std::string& text) { return vx::ConexionValida(text); }
+  static bool ValidarAppCode(const std::string& text) { return vx::ValidarAppCode(text); }
   static std::string ReadINIStringValue(const TVxIniFile& ini, const std::string& section,
                                         bool mandatory, const std::string& def,
-                                        const std::string& key);
+                                        const std::string& key) {
+    return vx::ReadINIStringValue(ini, section, mandatory, def, key);
+  }
   void SetProcessMaster(IVxProgress* comm) { processComm_ = comm; }
   void SetApplication(IVxApplication* app) { app_ = app; }
   IVxApplication* Application() const { return app_; }
 
-  // ---- version numbers ----
-  static bool VersionValida(const std::string& text);
-  static std::string FormatVersion(const std::string& text, bool minorAsTenths = false);
-  static std::string PonerCeros(const std::variant<int64_t, std::string>& value, int width);
-  static bool VersionIgual(const std::string& a, const std::string& b);
-  static bool VersionMayor(const std::string& a, const std::string& b);
-  static bool VersionMenor(const std::string& a, const std::string& b);
-  static bool VersionMenorIgual(const std::string& a, const std::string& b);
-  static int CompareFileVersions(const std::string& a, const std::string& b);
-  static std::string GetFileVersion(const std::string& path);
+  // ---- version numbers (common/VxVersions.h) ----
+  static bool VersionValida(const std::string& text) { return vx::VersionValida(text); }
+  static std::string FormatVersion(const std::string& text, bool minorAsTenths = false) {
+    return vx::FormatVersion(text, minorAsTenths);
+  }
+  static std::string PonerCeros(const std::variant<int64_t, std::string>& value, int width) {
+    return vx::PonerCeros(value, width);
+  }
+  static bool VersionIgual(const std::string& a, const std::string& b) {
+    return vx::VersionIgual(a, b);
+  }
+  static bool VersionMayor(const std::string& a, const std::string& b) {
+    return vx::VersionMayor(a, b);
+  }
+  static bool VersionMenor(const std::string& a, const std::string& b) {
+    return vx::VersionMenor(a, b);
+  }
+  static bool VersionMenorIgual(const std::string& a, const std::string& b) {
+    return vx::VersionMenorIgual(a, b);
+  }
+  static int CompareFileVersions(const std::string& a, const std::string& b) {
+    return vx::CompareFileVersions(a, b);
+  }
+  static std::string GetFileVersion(const std::string& path) { return vx::GetFileVersion(path); }
+  // The pack file of a version: program code + four digits + ".zip" ("AB0510.zip").
   std::string GetPackFileName(const std::string& version) const;
+  // The version a pack file name of this program stands for; "" when it is none.
   std::string GetPackVersion(const std::string& fileName) const;
-  static std::string GetVersionFromFileName(const std::string& path);
-  static std::string ReadVersionFromFile(const std::string& path);
+  static std::string GetVersionFromFileName(const std::string& path) {
+    return vx::GetVersionFromFileName(path);
+  }
+  static std::string ReadVersionFromFile(const std::string& path) {
+    return vx::ReadVersionFromFile(path);
+  }
   bool IsZipLibraryCurrent() const;
   bool IsZipComponentAvailable() const;
 
   // ---- paths ----
   std::string GetProgramPath() const;
   std::string GetProgramName() const;
-  static std::string PonerBarra(const std::string& path);
-  static std::string QuitarBarra(const std::string& path);
-  static std::string GetBeautifulPath(const std::string& path);
-  static bool DirectoriosIguales(const std::string& a, const std::string& b);
-  static std::string QuotePath(const std::string& path, bool unquote);
-  // Folder name part ("/a/b/c.txt" -> "/a/b/"), file name part ("c.txt").
-  static std::string ExtractFilePath(const std::string& path);
-  static std::string ExtractFileName(const std::string& path);
+  // (common/VxPaths.h, platform/VxFileHelpers.h)
+  static std::string PonerBarra(const std::string& path) { return vx::PonerBarra(path); }
+  static std::string QuitarBarra(const std::string& path) { return vx::QuitarBarra(path); }
+  static std::string GetBeautifulPath(const std::string& path) {
+    return vx::GetBeautifulPath(path);
+  }
+  static bool DirectoriosIguales(const std::string& a, const std::string& b) {
+    return vx::DirectoriosIguales(a, b);
+  }
+  static std::string QuotePath(const std::string& path, bool unquote) {
+    return vx::QuotePath(path, unquote);
+  }
+  static std::string ExtractFilePath(const std::string& path) { return vx::ExtractFilePath(path); }
+  static std::string ExtractFileName(const std::string& path) { return vx::ExtractFileName(path); }
 
   // ---- special folders ----
   static std::string SpecialFolderName(int n);
@@ -100,12 +140,14 @@ class TVxValidatorMaster {
   static std::string GetUserTempFolder();
   static std::string GetTempFolder();
 
-  // ---- files ----
+  // ---- files (platform/VxFileHelpers.h) ----
   // Size codes: size, -1 exists but cannot be opened that way, -2 not found.
-  static int64_t GetFileSize(const std::string& path, FileAttrs* attrs, bool exclusive);
-  static bool IsFileInUse(const std::string& path);
-  static bool ExisteFichero(const std::string& path);
-  static bool ExisteDirectorio(const std::string& path);
+  static int64_t GetFileSize(const std::string& path, FileAttrs* attrs, bool exclusive) {
+    return vx::GetFileSize(path, attrs, exclusive);
+  }
+  static bool IsFileInUse(const std::string& path) { return vx::IsFileInUse(path); }
+  static bool ExisteFichero(const std::string& path) { return vx::ExisteFichero(path); }
+  static bool ExisteDirectorio(const std::string& path) { return vx::ExisteDirectorio(path); }
   // 0 deleted, 1 nothing to delete (folder: could not be removed), -1 failed.
   int Eliminar(const std::string& filePath) const;
   int EliminarDirectorio(const std::string& folderPath) const;
@@ -117,7 +159,7 @@ class TVxValidatorMaster {
   // search after the names this one found taken or made.
   std::string MakeUndoFile(const std::string& path,
                            const std::function<int(const std::string&)>& make) const;
-  static bool EnsureFolder(const std::string& path);
+  static bool EnsureFolder(const std::string& path) { return vx::EnsureFolder(path); }
   std::string SelectWorkFolder(const std::string& first, const std::string& second, void* owner,
                                const std::string& title) const;
   std::string ChooseFolder(void* owner, const std::string& start, const std::string& title) const;
@@ -130,11 +172,10 @@ class TVxValidatorMaster {
   // ---- texts for the user ----
   static std::string GetMachineName();
   static std::string GetLoginName();
-  static std::string FormatFileSize(int64_t size);
-  // What a write that found the disk full tells the user: task says what could
-  // not be done ("para copiar ..."), and the text asks for room.
-  static std::string NoSpaceText(const std::string& task);
-  static int Percent(int64_t total, int64_t done);
+  // (common/VxUserTexts.h)
+  static std::string FormatFileSize(int64_t size) { return vx::FormatFileSize(size); }
+  static std::string NoSpaceText(const std::string& task) { return vx::NoSpaceText(task); }
+  static int Percent(int64_t total, int64_t done) { return vx::Percent(total, done); }
   static void SetTextToFixedSizeLabel(const std::string& text, IVxFixedLabel* label, bool addDots);
 
  private:

@@ -1,29 +1,11 @@
-// Path helpers: folder endings, quoting, file and folder parts, the program's
-// own path, and the special folders of the system.
+// The program's own path and name, and the special folders of the system.
+// The path rules (folder endings, parts, quoting) are common/VxPaths.h.
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "core/uVxApplication.h"
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {
-
-namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
-
-}  // namespace
-
-std::string TVxValidatorMaster::ExtractFilePath(const std::string& path) {
-  const size_t p = LastSeparator(path);
-  return p == std::string::npos ? std::string() : path.substr(0, p + 1);
-}
-
-std::string TVxValidatorMaster::ExtractFileName(const std::string& path) {
-  const size_t p = LastSeparator(path);
-  return p == std::string::npos ? path : path.substr(p + 1);
-}
 
 std::string TVxValidatorMaster::GetProgramPath() const {
   return PonerBarra(ExtractFilePath(app_ ? app_->ExeName() : Platform().ExecutablePath()));
@@ -34,44 +16,6 @@ std::string TVxValidatorMaster::GetProgramName() const {
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
   return name;
-}
-
-std::string TVxValidatorMaster::PonerBarra(const std::string& path) {
-  std::string p = Trim(path);
-  if (!p.empty() && !IsSeparator(p.back())) p += '/';
-  return p;
-}
-
-std::string TVxValidatorMaster::QuitarBarra(const std::string& path) {
-  std::string p = Trim(path);
-  if (!p.empty() && IsSeparator(p.back())) p.pop_back();
-  return p;
-}
-
-std::string TVxValidatorMaster::GetBeautifulPath(const std::string& path) {
-  return Named("GetBeautifulPath", [&] {
-    const std::string p = Trim(path);
-    if (p.empty()) return p;
-    return PonerBarra(Platform().LongPath(p));
-  });
-}
-
-bool TVxValidatorMaster::DirectoriosIguales(const std::string& a, const std::string& b) {
-  return Named("DirectoriosIguales",
-               [&] { return UpperAscii(GetBeautifulPath(a)) == UpperAscii(GetBeautifulPath(b)); });
-}
-
-std::string TVxValidatorMaster::QuotePath(const std::string& path, bool unquote) {
-  std::string p = Trim(path);
-  if (p.empty()) return p;
-  if (p.find(' ') != std::string::npos) {
-    if (!unquote && p.front() != '"' && p.back() != '"') p = "\"" + p + "\"";
-  } else {
-    unquote = true;  // a path without blanks needs no quotes
-  }
-  if (unquote && p.size() >= 2 && p.front() == '"' && p.back() == '"')
-    p = p.substr(1, p.size() - 2);
-  return p;
 }
 
 // ---- special folders ----
@@ -140,7 +84,7 @@ namespace {
 template <class F>
 std::string FolderOrEmpty(F&& get) {
   try {
-    return TVxValidatorMaster::PonerBarra(get());
+    return PonerBarra(get());
   } catch (...) {
     return std::string();
   }

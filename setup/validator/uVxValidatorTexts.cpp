@@ -1,9 +1,6 @@
-// Texts for the user: machine and login names, file sizes, percentages, and a
-// text cut with an ellipsis to the width of a fixed-size label.
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-
+// Texts for the user: machine and login names, and a text cut with an
+// ellipsis to the width of a fixed-size label. Sizes, percentages and the
+// full-disk text are common/VxUserTexts.h.
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "core/uVxApplication.h"
@@ -26,41 +23,6 @@ std::string TVxValidatorMaster::GetLoginName() {
   } catch (...) {
     return "Unknown";
   }
-}
-
-std::string TVxValidatorMaster::NoSpaceText(const std::string& task) {
-  return "No hay espacio suficiente en el disco " + task +
-         ".\rLibere espacio en el disco y vuelva a intentarlo.";
-}
-
-// The decimal separator is always "." (the size text goes to logs and to the
-// window alike, and must not depend on the process locale).
-std::string TVxValidatorMaster::FormatFileSize(int64_t size) {
-  const uint64_t a = size < 0 ? 0 - static_cast<uint64_t>(size) : static_cast<uint64_t>(size);
-  if (a <= 1024) return std::to_string(size) + " b";
-  struct Unit {
-    const char* name;
-    double divisor;
-  };
-  // A size exactly at a unit's boundary is still written in the smaller unit.
-  const Unit unit = a < 1048577ull         ? Unit{"Kb", 1024.0}
-                    : a < 1073741825ull    ? Unit{"Mb", 1048576.0}
-                    : a > 1099511627776ull ? Unit{"Tb", 1099511627776.0}
-                                           : Unit{"Gb", 1073741824.0};
-  const double v = std::round(static_cast<double>(size) / unit.divisor * 100.0) / 100.0;
-  if (v != std::trunc(v)) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 2);
-    return std::string(buf, r.ptr) + "  " + unit.name;  // "%.2f " and " " before the unit
-  }
-  return std::to_string(static_cast<int64_t>(v)) + " " + unit.name;
-}
-
-int TVxValidatorMaster::Percent(int64_t total, int64_t done) {
-  if (total <= 0) return 100;
-  const __int128 p = static_cast<__int128>(done) * 100 / total;  // truncated toward zero
-  const __int128 a = p < 0 ? -p : p;
-  return a > INT32_MAX ? INT32_MAX : static_cast<int>(a);
 }
 
 namespace {

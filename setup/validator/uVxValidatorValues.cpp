@@ -1,5 +1,5 @@
-// Checks of single values: start-up parameters, booleans, connection kinds,
-// program codes, and reading a configuration value that may be mandatory.
+// The start-up parameters of the run. The checks of single values (booleans,
+// connection kinds, program codes, configuration values) are common/VxValues.h.
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "core/uVxApplication.h"
@@ -16,38 +16,6 @@ std::string TVxValidatorMaster::ObtenerParametro(int n) const {
     if (n < 0 || static_cast<size_t>(n) >= params.size())
       Raise("El número de parámetro (" + std::to_string(n) + ") no existe.");
     return Trim(params[n]);
-  });
-}
-
-bool TVxValidatorMaster::BooleanString(const std::string& text) {
-  return Named("BooleanString", [&] {
-    const std::string u = UpperAscii(Trim(text));
-    if (u == "VERDADERO" || u == "TRUE" || u == "1" || u == "-1" || u == "S") return true;
-    if (u == "FALSO" || u == "FALSE" || u == "0" || u == "N" || u.empty()) return false;
-    Raise("Valor booleano no válido (" + text + ").");
-  });
-}
-
-bool TVxValidatorMaster::ConexionValida(const std::string& text) {
-  return text == "[INTERNET]" || text == "[LOCAL]" || text == "[ASKUSER]";
-}
-
-bool TVxValidatorMaster::ValidarAppCode(const std::string& text) {
-  if (Trim(text).size() != 2) return false;
-  for (char c : text)
-    if (c >= 'a' && c <= 'z') return false;
-  return true;
-}
-
-std::string TVxValidatorMaster::ReadINIStringValue(const TVxIniFile& ini,
-                                                   const std::string& section, bool mandatory,
-                                                   const std::string& def, const std::string& key) {
-  return Named("ReadINIStringValue", [&] {
-    const std::string what = "Valor \"[" + section + "]-" + key + "\"";
-    if (mandatory && !ini.ValueExists(section, key)) Raise(what + " es obligatorio y no existe.");
-    std::string value = ini.ReadString(section, key, def);
-    if (mandatory && Trim(value).empty()) Raise(what + " es obligatorio y esta vacío.");
-    return value;
   });
 }
 

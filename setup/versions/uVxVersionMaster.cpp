@@ -6,12 +6,11 @@
 
 #include "common/VxError.h"
 #include "common/VxText.h"
+#include "common/VxVersions.h"
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {
 namespace {
-
-using V = TVxValidatorMaster;
 
 bool Blank(const std::string& s) { return Trim(s).empty(); }
 
@@ -38,7 +37,7 @@ void MergeInto(TVxVersionNode& node, TVxVersionNode& cur) {
     CopyIfBlank(node.*field, cur.*field);
   // Only a lower required version keeps the chain going downwards; an equal or
   // higher one would make it come back to this node.
-  if (V::VersionMenor(cur.RequiresVersion, node.Version))
+  if (VersionMenor(cur.RequiresVersion, node.Version))
     CopyIfBlank(node.RequiresVersion, cur.RequiresVersion);
   node.NewUpdateDLL = node.NewUpdateDLL || cur.NewUpdateDLL;
   if (node.Script.empty()) node.Script = std::move(cur.Script);
@@ -75,10 +74,10 @@ bool TVxVersionMaster::AddVersionFromIniFile(const std::string& path) {
 bool TVxVersionMaster::AddPendingVersion(const std::string& version, bool applied) {
   return Named("AddPendingVersion", [&] {
     if (validator_ == nullptr) Raise("ValidatorMaster no disponible.");
-    if (!V::VersionValida(version))
+    if (!VersionValida(version))
       Raise("El nodo de versión que se intenta añadir no es válido (" + version + ").");
     auto node = std::make_unique<TVxVersionNode>();
-    node->Version = V::FormatVersion(version);
+    node->Version = FormatVersion(version);
     node->Loaded = applied;
     node->Applied = applied;
     return AddVersionNode(node.release());
@@ -90,7 +89,7 @@ bool TVxVersionMaster::AddVersionNode(TVxVersionNode* added) {
     std::unique_ptr<TVxVersionNode> node(added);  // freed when it cannot be added
     // A node without a valid version would compare neither lower nor higher than
     // any other and replace whatever node it met.
-    if (!node || !V::VersionValida(node->Version))
+    if (!node || !VersionValida(node->Version))
       Raise("El nodo de versión a añadir no es correcto.");
     if (first_ == nullptr) {
       node->Next = node->Prior = nullptr;
@@ -99,14 +98,14 @@ bool TVxVersionMaster::AddVersionNode(TVxVersionNode* added) {
     }
     if (validator_ == nullptr) Raise("ValidatorMaster no disponible.");
     TVxVersionNode* cur = first_;
-    while (V::VersionMenor(node->Version, cur->Version) && cur->Next != nullptr) cur = cur->Next;
+    while (VersionMenor(node->Version, cur->Version) && cur->Next != nullptr) cur = cur->Next;
     if (cur == node.get()) {  // already in the catalogue
       node.release();
       return true;
     }
-    if (V::VersionMenor(node->Version, cur->Version)) {
+    if (VersionMenor(node->Version, cur->Version)) {
       LinkAfter(node.release(), cur);
-    } else if (V::VersionMayor(node->Version, cur->Version)) {
+    } else if (VersionMayor(node->Version, cur->Version)) {
       TVxVersionNode* n = node.release();
       n->Next = cur;
       n->Prior = cur->Prior;
@@ -166,8 +165,8 @@ TVxVersionNode* TVxVersionMaster::GetVersionNode(const std::string& version) con
     if (first_ == nullptr) return nullptr;
     if (validator_ == nullptr) Raise("ValidatorMaster no disponible.");
     TVxVersionNode* n = first_;
-    while (V::VersionMenor(version, n->Version) && n->Next != nullptr) n = n->Next;
-    return V::VersionIgual(version, n->Version) ? n : nullptr;
+    while (VersionMenor(version, n->Version) && n->Next != nullptr) n = n->Next;
+    return VersionIgual(version, n->Version) ? n : nullptr;
   });
 }
 

@@ -3,13 +3,14 @@
 #include "common/VxError.h"
 #include "common/VxIniFile.h"
 #include "common/VxText.h"
+#include "common/VxValues.h"
+#include "common/VxVersions.h"
+#include "platform/VxFileHelpers.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
 namespace {
-
-using V = TVxValidatorMaster;
 
 // No real pack information file comes near these: a larger one (or line) is
 // refused before it is read whole.
@@ -31,20 +32,20 @@ bool TVxVersionNode::LoadVersionInfoFromIniFile(const std::string& path,
                                                 TVxValidatorMaster* validator) {
   return Named("LoadVersionInfoFromIniFile", [&] {
     if (validator == nullptr) Raise("ValidatorMaster no disponible.");
-    if (V::GetFileSize(path, nullptr, false) == -2)
+    if (GetFileSize(path, nullptr, false) == -2)
       Raise("El archivo indicado " + path + " no existe.");
     TVxIniFile ini = TVxIniFile::FromFile(path, kInfoLimits);
     if (!ini.SectionExists("Info")) Raise("Sección Info esta vacía.");
     auto read = [&](const char* key, bool mandatory, const std::string& def) {
-      return V::ReadINIStringValue(ini, "Info", mandatory, def, key);
+      return ReadINIStringValue(ini, "Info", mandatory, def, key);
     };
 
     UpdateVersionRequired = read("UpdateVersionRequired", false, "");
     Loaded = false;
 
     const std::string version = read("Version", true, "");
-    if (!V::VersionValida(version)) Raise(InvalidValue("Version", version));
-    Version = V::FormatVersion(version);
+    if (!VersionValida(version)) Raise(InvalidValue("Version", version));
+    Version = FormatVersion(version);
 
     // A pack must require a lower version than its own: the walks along required
     // versions would otherwise come back to where they started.
@@ -52,11 +53,11 @@ bool TVxVersionNode::LoadVersionInfoFromIniFile(const std::string& path,
     if (Trim(required).empty()) {
       RequiresVersion.clear();
     } else {
-      if (!V::VersionValida(required)) Raise(InvalidValue("RequiresVersion", required));
-      if (!V::VersionMenor(required, Version))
+      if (!VersionValida(required)) Raise(InvalidValue("RequiresVersion", required));
+      if (!VersionMenor(required, Version))
         Raise("Valor RequiresVersion = \"" + required +
               "\" no es válido, debe ser menor que la versión " + Version + ".");
-      RequiresVersion = V::FormatVersion(required);
+      RequiresVersion = FormatVersion(required);
     }
 
     const std::string date = read("ReleaseDate", true, "");
@@ -67,7 +68,7 @@ bool TVxVersionNode::LoadVersionInfoFromIniFile(const std::string& path,
     if (!Trim(AutoUpdateCommand).empty() && Trim(UpdateVersionRequired).empty())
       Raise("El comando de actualización no tiene información sobre su número de versión.");
 
-    NewUpdateDLL = V::BooleanString(read("NewUpdateDLL", false, "False"));
+    NewUpdateDLL = BooleanString(read("NewUpdateDLL", false, "False"));
 
     if (ini.SectionExists("Script")) {
       Script = ini.TakeSectionLines("Script");

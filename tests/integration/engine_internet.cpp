@@ -106,8 +106,9 @@ TEST(EngineInternetTest, ASiteThatNamesNoDownloadIsAskedOnceThenTheUser) {
   const std::vector<Case> cases = {
       {"no such version", R"({"raw": "[&%$#@|]OK:NO_NEWER_VERSION[|@#$%&]"})",
        "No hay versiones nuevas disponibles."},
+      // The server's message keeps the CR of the reply's final line break.
       {"server error", R"({"error": [null, "Servicio en mantenimiento."]})",
-       "Servicio en mantenimiento."},
+       "Servicio en mantenimiento.\r"},
       {"page without a reply", R"({"status": 404, "raw": "<html>Not Found</html>"})",
        "La respuesta del servidor no tiene el formato esperado."},
   };

@@ -179,10 +179,11 @@ TEST_F(UpdateSite, ReportsEveryKindOfVersionReply) {
   const VersionCase cases[] = {
       {"HTML", "", 1, "Información de la versión 05.12 obtenida."},
       {"S500", "", 1, "Información de la versión 05.12 obtenida."},  // status not examined
-      {"E5", "", -3, "Clave caducada."},
-      {"E2", "", -3, "Reintente más tarde."},
-      {"ENOCODE", "", -3, "Servicio en mantenimiento."},
-      {"W-1", "07.00", -3, "No existe la versión 07.00."},
+      // A server's message keeps the CR of the reply's final line break.
+      {"E5", "", -3, "Clave caducada.\r"},
+      {"E2", "", -3, "Reintente más tarde.\r"},
+      {"ENOCODE", "", -3, "Servicio en mantenimiento.\r"},
+      {"W-1", "07.00", -3, "No existe la versión 07.00.\r"},
       {"MALFORMED", "", -3, kMsgReplyFormat},
       {"NOMARKERS404", "", -3, kMsgReplyFormat},
       {"BADRECORD", "", -3, kMsgBadFtpInfo},
@@ -247,10 +248,10 @@ TEST_F(UpdateSite, ReadsThePackListOfAnUpdateCode) {
 TEST_F(UpdateSite, ReportsEveryKindOfPackListReply) {
   UseSite();
   const VersionCase cases[] = {
-      {"E5", "", -1, "Clave caducada."},
-      {"E2", "", -3, "Reintente más tarde."},
-      {"ENOCODE", "", -3, "Servicio en mantenimiento."},
-      {"NOPE", "", -1, "La clave de actualización no es válida."},
+      {"E5", "", -1, "Clave caducada.\r"},
+      {"E2", "", -3, "Reintente más tarde.\r"},
+      {"ENOCODE", "", -3, "Servicio en mantenimiento.\r"},
+      {"NOPE", "", -1, "La clave de actualización no es válida.\r"},
       {"EMPTY", "", -1, "La respuesta del servidor no contiene información de descarga."},
       {"MALFORMED", "", -3, kMsgReplyFormat},
       {"DROP", "", -3, kMsgQueryFailed},

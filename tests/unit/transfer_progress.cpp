@@ -1,13 +1,21 @@
 // Download progress texts: one line per whole percentage, the speed sampled
 // between two such lines, and sizes beyond 2 GiB.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "transfer/uVxDownloadProgress.h"
 
 namespace vx {
 namespace {
 
-TEST(TransferProgress, WritesTheSpeedText) {
+// The speed is written with the user's decimal separator; these texts are
+// those of the C locale.
+class TransferProgress : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("LC_ALL", "C", 1); }
+};
+
+TEST_F(TransferProgress, WritesTheSpeedText) {
   struct Case {
     int64_t bytes;
     uint64_t ms;
@@ -26,7 +34,7 @@ TEST(TransferProgress, WritesTheSpeedText) {
   for (const Case& c : cases) EXPECT_EQ(SpeedText(c.bytes, c.ms), c.text) << c.bytes;
 }
 
-TEST(TransferProgress, ShowsOneLinePerWholePercentageWithSpeed) {
+TEST_F(TransferProgress, ShowsOneLinePerWholePercentageWithSpeed) {
   TVxDownloadProgress p;
   p.Start(1000000, 300000);
   EXPECT_EQ(p.Shown(), 30);
@@ -41,7 +49,7 @@ TEST(TransferProgress, ShowsOneLinePerWholePercentageWithSpeed) {
   EXPECT_EQ(p.Position(), 1000000);
 }
 
-TEST(TransferProgress, HandlesEmptyAndHugeFiles) {
+TEST_F(TransferProgress, HandlesEmptyAndHugeFiles) {
   TVxDownloadProgress empty;
   empty.Start(0, 0);
   EXPECT_EQ(empty.StartText(), "Descargando... (100 %)");

@@ -1,6 +1,7 @@
 // Path, folder and registry helpers on the real POSIX platform inside the test
-// sandbox: folder endings, quoting, special folders, undo names, folder
-// creation and choice, registry roots and installed programs' folders.
+// sandbox: special folders, long paths, size codes, undo names, folder
+// creation and choice, registry roots and installed programs' folders. The
+// pure path rules are tested in common_paths.cpp.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -17,53 +18,6 @@ namespace vx {
 namespace {
 
 using V = TVxValidatorMaster;
-
-TEST(ValidatorPaths, FolderEndingsAndParts) {
-  const std::vector<std::pair<std::string, std::string>> poner = {
-      {"/a/b", "/a/b/"}, {"/a/b/", "/a/b/"}, {" /a/b ", "/a/b/"}, {"/a/b \t", "/a/b/"},
-      {"", ""},          {"   ", ""},        {"a\\", "a\\"},      {"/", "/"},
-  };
-  for (const auto& [in, out] : poner) EXPECT_EQ(V::PonerBarra(in), out) << in;
-
-  const std::vector<std::pair<std::string, std::string>> quitar = {
-      {"/a/b/", "/a/b"}, {"/a/b", "/a/b"}, {" /a/ ", "/a"}, {"", ""}, {"/a//", "/a/"}, {"a\\", "a"},
-  };
-  for (const auto& [in, out] : quitar) EXPECT_EQ(V::QuitarBarra(in), out) << in;
-
-  struct Split {
-    std::string path, folder, name;
-  };
-  const std::vector<Split> parts = {
-      {"/a/b/c.txt", "/a/b/", "c.txt"}, {"c.txt", "", "c.txt"},
-      {"/a/b/", "/a/b/", ""},           {"/c", "/", "c"},
-      {"a\\b.txt", "a\\", "b.txt"},
-  };
-  for (const auto& p : parts) {
-    EXPECT_EQ(V::ExtractFilePath(p.path), p.folder) << p.path;
-    EXPECT_EQ(V::ExtractFileName(p.path), p.name) << p.path;
-  }
-}
-
-TEST(ValidatorPaths, QuotePath) {
-  struct Case {
-    std::string path;
-    bool unquote;
-    std::string result;
-  };
-  const std::vector<Case> cases = {
-      {"/a b/c", false, "\"/a b/c\""},
-      {" /a b/c ", false, "\"/a b/c\""},
-      {"\"/a b/c\"", false, "\"/a b/c\""},
-      {"\"/a b/c\"", true, "/a b/c"},
-      {"/a b/c", true, "/a b/c"},
-      {"\"/a/c\"", false, "/a/c"},  // no blank: unquoted
-      {"/a/c", false, "/a/c"},
-      {"\"/a b", false, "\"/a b"},
-      {"", false, ""},
-      {"\"", true, "\""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(V::QuotePath(c.path, c.unquote), c.result) << c.path;
-}
 
 TEST(ValidatorPaths, SpecialFoldersOfTheSandbox) {
   const std::string root = vxtest::SandboxRoot();

@@ -1,5 +1,5 @@
-// Query strings of the update site.
-#include "transfer/uVxUpdateQuery.h"
+// Query strings of the company's web sites.
+#include "common/VxUrl.h"
 
 #include <cstring>
 

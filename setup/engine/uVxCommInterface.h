@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/uVxFormCodes.h"  // panel modes (pm...) and action kinds (ak...)
+
 namespace vx {
 
 class TVxValidatorMaster;
@@ -47,16 +49,6 @@ enum : int {
   rcUpdated = 4,
   rcUpdatedReboot = 5,
   rcSelfUpdate = 8,
-};
-
-// Wizard page modes.
-enum : int {
-  pmNone = 0,
-  pmProgress = 1,
-  pmQuestion = 2,
-  pmEnd = 3,
-  pmCode = 4,
-  pmQuestionNoChoice = 5,
 };
 
 // Implemented by the engine; called by the window and by the masters.

@@ -1,6 +1,5 @@
-// The undo journal of the pack being applied: one (command, arguments) entry per
-// reversible change, replayed last to first when the pack fails. The journal is
-// an interface so that a persistent journal can replace the in-memory one.
+// TVxUndoScript, the in-memory undo journal: the journal of every run (the
+// entries and their text are described with the interface).
 #pragma once
 #include <cstdint>
 #include <set>
@@ -8,23 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vx {
+#include "engine/uVxUndoJournal.h"
 
-class IVxUndoJournal {
- public:
-  virtual ~IVxUndoJournal() = default;
-  virtual void Clear() = 0;
-  virtual void Add(const std::string& command, const std::string& params) = 0;
-  virtual std::string GetCommand(int index) const = 0;  // "" out of range
-  virtual std::string GetParams(int index) const = 0;   // "" out of range
-  virtual int Count() const = 0;
-  virtual void DeleteLast() = 0;  // nothing when empty
-  // Folders (without their trailing "/") that the pack's copies created, so
-  // that the undo can remove them again once they are left empty. They are
-  // not entries: Count does not see them; Clear forgets them.
-  virtual void AddCreatedFolder(const std::string& /*folder*/) {}
-  virtual bool IsCreatedFolder(const std::string& /*folder*/) const { return false; }
-};
+namespace vx {
 
 // The in-memory journal. A pack's script may make a change per line for
 // hundreds of thousands of lines: each entry is kept as "command", a NUL and

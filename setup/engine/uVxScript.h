@@ -17,10 +17,10 @@
 //     client's. Simple modes: the program's <code>ServerDir and <code>ClientDir
 //     name one folder, and the program must not be open (its <code>Semaforo
 //     file free), else the pack fails. Otherwise the line is skipped.
-//   - The arguments are tokens separated by blanks; a double quote groups
-//     blanks into one token (the quotes stay in it until the command takes
-//     them off). A quote left open takes the rest of the text, and the token
-//     it opened is lost.
+//   - The arguments are tokens separated by blanks or tabs; a double quote
+//     groups blanks into one token (the quotes stay in it until the command
+//     takes them off). A quote left open takes the rest of the text into its
+//     token.
 //   - "<NAME>" references a variable and is replaced before a token is used;
 //     paths may be written with "\" and a drive letter, as on Windows.
 //   - Options are written as variable references, anywhere among the tokens:

@@ -39,7 +39,7 @@ int RunEngine(TVxConsole& console, TVxConsoleForm& form, const TVxCliOptions& op
   form.SetProcessMaster(&engine);
   engine.SetSetupFormComm(&form);
   form.SetMode(pmProgress);
-  form.ShowAction("Leyendo configuración", 0);
+  form.ShowAction("Leyendo configuración", akProcess);
   int result = rcError;
   try {
     result = engine.RunProcess();

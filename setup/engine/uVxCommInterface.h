@@ -9,6 +9,7 @@
 
 #include "core/uVxApplication.h"
 #include "core/uVxProgress.h"
+#include "core/uVxFormCodes.h"  // panel modes (pm...) and action kinds (ak...)
 
 namespace vx {
 
@@ -23,16 +24,6 @@ enum : int {
   rcUpdated = 4,
   rcUpdatedReboot = 5,
   rcSelfUpdate = 8,
-};
-
-// Wizard page modes.
-enum : int {
-  pmNone = 0,
-  pmProgress = 1,
-  pmQuestion = 2,
-  pmEnd = 3,
-  pmCode = 4,
-  pmQuestionNoChoice = 5,
 };
 
 // Implemented by the engine; called by the window, and by the masters through

@@ -129,7 +129,7 @@ void TVxProcessMaster::UpdateDatabaseAfterScript(TVxVersionNode* node, int& resu
   if (result != 1 || !FPackUpdatesServer ||
       Trim(FValidatorMaster->GetVariable("appdb", true)).empty())
     return;
-  ShowAction("Actualizando base de datos...", 0);
+  ShowAction("Actualizando base de datos...", akProcess);
   SetProgress(0);
   ShowStatus("Actualizando...");
   const int updated = node->NewUpdateDLL ? FFileMaster->UpdateDatabase(node->Version)
@@ -150,7 +150,7 @@ void TVxProcessMaster::FinishPack(const std::string& version, bool applied) {
   const bool cancelled = FCancelled;
   FSetupForm->EnableCancel(false);
   FCancelled = false;
-  ShowAction("Eliminando los archivos de copia de seguridad...", 5);
+  ShowAction("Eliminando los archivos de copia de seguridad...", akDelete);
   SetProgress(0);
   FScriptRunner->EmptyUndoData();
   SetProgress(100);
@@ -170,7 +170,7 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
   TApplyingPack applying(FApplyingPack);
   try {
     FUndoScript->Clear();
-    ShowAction("Aplicando actualización " + version + "...", 0);
+    ShowAction("Aplicando actualización " + version + "...", akProcess);
     SetProgress(0);
     ShowStatus("Iniciando...");
     SetMode(pmProgress);
@@ -179,7 +179,7 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
 
     int result = 1;
     for (const std::string& line : node->Script) {
-      result = FScriptRunner->DispatchScriptLine(line, node, false);
+      result = static_cast<int>(FScriptRunner->DispatchScriptLine(line, node, false));
       if (result != 1) break;
     }
     if (FCancelled) result = -1;

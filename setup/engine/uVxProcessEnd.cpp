@@ -20,20 +20,20 @@ bool TVxProcessMaster::IsServerAtClientVersion() {
   return TVxValidatorMaster::VersionIgual(Var("ServerVer"), Var("ClientVer"));
 }
 
-std::string TVxProcessMaster::BuildFinalText(int kind) {
+std::string TVxProcessMaster::BuildFinalText(TFinalText kind) {
   TVxVersionNode* lowest = FVersionMaster->GetLastVersionNode();
   TVxVersionNode* highest = FVersionMaster->GetFirstVersionNode();
   const std::string current = lowest ? lowest->Version : std::string();
   const std::string target = highest ? highest->Version : std::string();
-  if (kind == 3)
+  if (kind == TFinalText::Current)
     return "La versión actual de su programa es " + current +
            ", y es la última versión disponible actualmente.\r\rSu programa ya está actualizado, "
            "vuelva a comprobar actualizaciones mas adelante.";
-  if (kind == 4)
+  if (kind == TFinalText::Updated)
     return "El programa " + Var("APLICACION") + " se ha actualizado de la versión " + current +
            ", a la versión " + target + ".";
 
-  std::string text = kind == 1 ? LastText() + "\r" : std::string();
+  std::string text = kind == TFinalText::Error ? LastText() + "\r" : std::string();
   if (IsSameVersion()) {
     text += "La versión actual de su programa es " + current + ".";
   } else {
@@ -81,7 +81,7 @@ void TVxProcessMaster::DeleteTemporaryFiles(TVxVersionNode* node) {
       // A recursive delete runs only inside the folder that holds working folders.
       if (!TVxFileMaster::IsInsideExtractBase(folder))
         Raise("La carpeta temporal (" + folder + ") no es válida.");
-      ShowAction("Eliminando archivos temporales de la versión " + n->Version, 5);
+      ShowAction("Eliminando archivos temporales de la versión " + n->Version, akDelete);
       if (TVxValidatorMaster::ExisteDirectorio(folder) &&
           !FFileMaster->DeleteDirectory(folder + "*", true, true, nullptr, true))
         Raise("No se ha podido eliminar la carpeta " + folder + ".");

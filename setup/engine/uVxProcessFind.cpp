@@ -361,11 +361,11 @@ void TVxProcessMaster::TakeFoundPack(TVxVersionNode* node, const std::string& fo
   const std::string updatePath = PonerBarra(Var("updatepath"));
   // Already in the updates folder: used as it is, with its folder as spelt.
   if (marked == clean || DirectoriosIguales(node->PackFolder, updatePath)) return;
-  ShowAction("Copiando archivo de actualización...", 2);
+  ShowAction("Copiando archivo de actualización...", akCopy);
   SetProgress(0);
   int64_t total = 0, done = -1;
   if (FFileMaster->VxCopyFile(clean, updatePath + name, false, false, false, nullptr, total,
-                              done) == 1)
+                              done) == TVxCopyResult::Done)
     node->PackFolder = updatePath;  // otherwise used where it lies
 }
 

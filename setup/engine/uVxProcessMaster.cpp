@@ -54,8 +54,7 @@ void TVxProcessMaster::SetValidatorMaster(std::unique_ptr<TVxValidatorMaster> va
                      "No se puede redefinir ValidatorMaster porque el proceso ya se ha iniciado.");
   FValidatorMaster = std::move(validator);
   if (FValidatorMaster)
-    for (const char* option : {"NOWAIT", "RECURSIVE", "REBOOT", "NOOVERWRITE", "CHECKVERSION"})
-      FValidatorMaster->SetVariable(option, "");
+    for (const char* option : kScriptOptions) FValidatorMaster->SetVariable(option, "");
   WireMasters();
 }
 

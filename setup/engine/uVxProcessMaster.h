@@ -10,10 +10,10 @@
 
 #include "engine/uVxCommInterface.h"
 #include "engine/uVxEngineSettings.h"
+#include "engine/uVxMemoryJournal.h"
 #include "engine/uVxRunLog.h"
 #include "engine/uVxScript.h"
 #include "engine/uVxSemFilesList.h"
-#include "engine/uVxUndoScript.h"
 #include "platform/VxPlatform.h"
 
 namespace vx {
@@ -123,8 +123,10 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   bool PrepareSelfUpdate();
   // Deletes the extraction folder of node, or of every node when null.
   void DeleteTemporaryFiles(TVxVersionNode* node);
-  // Final text: 1 error, 2 cancelled, 3 already current, 4 updated.
-  std::string BuildFinalText(int kind);
+  // The final text of a run that ended in error, was cancelled, found the
+  // program current, or updated it.
+  enum class TFinalText { Error, Cancelled, Current, Updated };
+  std::string BuildFinalText(TFinalText kind);
   bool IsSameVersion();
   bool IsServerAtClientVersion();
   // The last question page got no answer because nobody could give one.

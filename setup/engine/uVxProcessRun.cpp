@@ -68,7 +68,7 @@ int TVxProcessMaster::StartProcess() {
     CheckCollaborators();
     FError = false;
     FCopyToUpdatePacks = false;
-    ShowAction("Comprobando configuración", 0);
+    ShowAction("Comprobando configuración", akProcess);
     FVersionMaster->AddPendingVersion(Var("ServerVer"), false);
     FVersionMaster->AddPendingVersion(Var("ClientVer"), true);
     if (IsSameVersion()) FindPack(true);
@@ -103,10 +103,12 @@ int TVxProcessMaster::DecideOutcome() {
     return result;
   };
   if (FError)
-    return finish(rcError, "Se ha producido un error durante el proceso.", BuildFinalText(1));
+    return finish(rcError, "Se ha producido un error durante el proceso.",
+                  BuildFinalText(TFinalText::Error));
   if (FCancelled) {
     SetVariable("CommandToRunOnExit", quotedExe);
-    return finish(rcCancelled, "El proceso ha sido cancelado por el usuario.", BuildFinalText(2));
+    return finish(rcCancelled, "El proceso ha sido cancelado por el usuario.",
+                  BuildFinalText(TFinalText::Cancelled));
   }
   if (FVersionMaster->IsAutoUpdateRequired()) {
     const std::string msgFin =
@@ -128,9 +130,9 @@ int TVxProcessMaster::DecideOutcome() {
   }
   if (IsSameVersion()) {
     SetVariable("CommandToRunOnExit", quotedExe);
-    return finish(rcCurrent, LastText(), BuildFinalText(3));
+    return finish(rcCurrent, LastText(), BuildFinalText(TFinalText::Current));
   }
-  std::string text = BuildFinalText(4);
+  std::string text = BuildFinalText(TFinalText::Updated);
   if (FRebootRequired)
     text +=
         "\r\rEs necesario reiniciar el sistema para terminar la actualización.\rCierre todos "

@@ -1,4 +1,4 @@
-// The dispatcher of script lines and what every runner shares: token
+// The dispatcher of script lines and what every command shares: token
 // preparation, the outcome text, and status and progress on the window.
 #include "common/VxError.h"
 #include "common/VxText.h"
@@ -11,14 +11,6 @@
 
 namespace vx {
 
-namespace {
-
-std::string UnknownCommandText(const std::string& line) {
-  return "Comando de script desconocido (" + line + ").";
-}
-
-}  // namespace
-
 // ---- the context's defaults ----
 
 std::string IVxScriptContext::ProgramCode(const TVxVersionNode* node) {
@@ -30,19 +22,30 @@ int IVxScriptContext::ExecuteAndWait(const std::string& program, const std::stri
   return vx::ExecuteAndWait(application(), program, params, wait);
 }
 
-int IVxScriptContext::RunVDFKeyCommand(const std::string&, const std::string&,
-                                       const std::string& line) {
-  validator().SetVariable("LastText", UnknownCommandText(line));
-  return -2;
+// ---- shared by the commands ----
+
+std::string UnknownCommandText(const std::string& line) {
+  return "Comando de script desconocido (" + line + ").";
 }
 
-int IVxScriptContext::RunVDFIconsCommand(const std::string&, const std::string&,
-                                         const std::string& line) {
-  validator().SetVariable("LastText", UnknownCommandText(line));
-  return -2;
+void RaiseBadArguments(const std::string& args) {
+  Raise("Los parámetros del comando no son correctos (" + args + ").");
 }
 
-// ---- shared by the runners ----
+std::string PrepareScriptToken(TVxValidatorMaster& validator, const std::string& token,
+                               bool unquote, bool isPath) {
+  std::string text = Trim(validator.ReplaceVariables(token));
+  if (isPath) {
+    const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
+    text =
+        quoted ? "\"" + NormalizePath(text.substr(1, text.size() - 2)) + "\"" : NormalizePath(text);
+  }
+  return TVxValidatorMaster::QuotePath(text, unquote);
+}
+
+std::string TVxScriptRunner::PrepareToken(const std::string& token, bool unquote, bool isPath) {
+  return PrepareScriptToken(ctx_.validator(), token, unquote, isPath);
+}
 
 void TVxScriptRunner::SetLastText(const std::string& text) {
   ctx_.validator().SetVariable("LastText", text);
@@ -50,8 +53,8 @@ void TVxScriptRunner::SetLastText(const std::string& text) {
 
 std::string TVxScriptRunner::LastText() { return ctx_.validator().GetVariable("LastText", true); }
 
-void TVxScriptRunner::ShowAction(const std::string& text, int icon) {
-  if (TProcessMasterCommInterface* comm = ctx_.comm()) comm->ShowAction(text, icon);
+void TVxScriptRunner::ShowAction(const std::string& text, int kind) {
+  if (TProcessMasterCommInterface* comm = ctx_.comm()) comm->ShowAction(text, kind);
 }
 
 void TVxScriptRunner::ShowStatus(const std::string& text) {
@@ -66,21 +69,15 @@ void TVxScriptRunner::SetMode(int mode) {
   if (TProcessMasterCommInterface* comm = ctx_.comm()) comm->SetMode(mode);
 }
 
-void TVxScriptRunner::RaiseBadArguments(const std::string& args) {
-  Raise("Los parámetros del comando no son correctos (" + args + ").");
-}
-
-// Variables replaced, blanks trimmed, a path in the program's form ("/", no
-// drive letter), then quotes taken off (unquote) or put on where a blank needs
-// them.
-std::string TVxScriptRunner::PrepareToken(const std::string& token, bool unquote, bool isPath) {
-  std::string text = Trim(ctx_.validator().ReplaceVariables(token));
-  if (isPath) {
-    const bool quoted = text.size() >= 2 && text.front() == '"' && text.back() == '"';
-    text =
-        quoted ? "\"" + NormalizePath(text.substr(1, text.size() - 2)) + "\"" : NormalizePath(text);
+TScriptResult TVxScriptRunner::RunStep(const std::function<bool()>& step) {
+  try {
+    if (!step()) return TScriptResult::Failed;
+  } catch (const std::exception& e) {
+    SetLastText(e.what());
+    return TScriptResult::Failed;
   }
-  return TVxValidatorMaster::QuotePath(text, unquote);
+  SetProgress(100);
+  return TScriptResult::Done;
 }
 
 bool TVxScriptRunner::UpdatesServerSideFor(const TVxVersionNode* node) {
@@ -90,24 +87,8 @@ bool TVxScriptRunner::UpdatesServerSideFor(const TVxVersionNode* node) {
 
 // ---- the dispatcher ----
 
-std::string TVxScriptRunner::ModVerArguments(const std::string& args, const TVxVersionNode* node) {
-  TVxValidatorMaster& v = ctx_.validator();
-  std::string result = args;
-  // The date goes between quotes: a date written with blanks stays one token.
-  if (node && Trim(result).empty()) result = node->Version + " \"" + node->ReleaseDate + "\"";
-  const std::string verfile = Trim(v.GetVariable("verfile", true));
-  if (verfile.empty()) return result;
-  // The configured version file is the third token: after the version alone an
-  // empty second line is put in; three tokens already name their file.
-  const size_t count = SplitCommandLine(result).size();
-  const std::string file = "\"" + Trim(v.ReplaceVariables(verfile)) + "\"";
-  if (count == 1) result += " \"\" " + file;
-  if (count == 2) result += " " + file;
-  return result;
-}
-
-int TVxScriptRunner::DispatchScriptLine(const std::string& line, const TVxVersionNode* node,
-                                        bool undo) {
+TScriptResult TVxScriptRunner::DispatchScriptLine(const std::string& line,
+                                                  const TVxVersionNode* node, bool undo) {
   TVxValidatorMaster& v = ctx_.validator();
   ParsedLine parsed = ParseScriptLine(line, true);
   if (parsed.serverOnly && parsed.code != scIgnored && parsed.code != scUnknown)
@@ -120,13 +101,13 @@ int TVxScriptRunner::DispatchScriptLine(const std::string& line, const TVxVersio
       SetLastText(
           "La actualización no puede continuar, hay un programa abierto. Ciérrelo y vuelva a "
           "iniciar la actualización.");
-      return -2;
+      return TScriptResult::Failed;
     }
   }
 
   switch (parsed.code) {
     case scIgnored:
-      return 1;
+      return TScriptResult::Done;
     case scCopy:
       return RunCopyCommand(parsed.args, undo);
     case scDelete:
@@ -134,24 +115,17 @@ int TVxScriptRunner::DispatchScriptLine(const std::string& line, const TVxVersio
     case scExecute:
       return RunExecuteCommand(parsed.args);
     case scExecuteUndo:
-      if (undo) return RunExecuteCommand(parsed.args);
-      if (IVxUndoJournal* journal = ctx_.journal()) journal->Add("EXECUTEUNDO", parsed.args);
-      return 1;
+      return RunExecuteUndoCommand(parsed.args, undo);
     case scModVer:
       return RunModVerCommand(undo ? parsed.args : ModVerArguments(parsed.args, node), undo);
     case scRegistrar:
       return RunRegistrarCommand(parsed.args);
     case scVdf5Key:
-    case scVdf5Icons: {
-      // Only a program installed beside a related one gets its DataFlex key
-      // and shortcuts.
-      if (Trim(v.GetVariable(code + "_RELCODE", true)).empty()) return 1;
-      return parsed.code == scVdf5Key ? ctx_.RunVDFKeyCommand(code, parsed.args, line)
-                                      : ctx_.RunVDFIconsCommand(code, parsed.args, line);
-    }
+    case scVdf5Icons:
+      return RunDataFlexCommand(parsed.code, code, parsed.args, line);
     default:
       SetLastText(UnknownCommandText(line));
-      return -2;
+      return TScriptResult::Failed;
   }
 }
 

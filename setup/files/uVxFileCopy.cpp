@@ -67,7 +67,7 @@ void KeepOwner(const std::string& path, const FileAttrs& of) {
 }  // namespace
 
 struct TVxFileMaster::TCopyOutcome {
-  int result = 0;
+  TVxCopyResult result = TVxCopyResult::NotWritten;
   bool skippedVersion = false;
   bool skippedExists = false;
 };
@@ -87,14 +87,15 @@ void TVxFileMaster::ShowStatus(const std::string& text) {
   if (comm_) comm_->ShowStatus(text);
 }
 
-int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, bool quiet,
-                             int64_t& total, int64_t& done, uint32_t mode, bool& targetOpened) {
+TVxCopyResult TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, bool quiet,
+                                       int64_t& total, int64_t& done, uint32_t mode,
+                                       bool& targetOpened) {
   return BlockCopy(from, to, quiet, total, done, mode, targetOpened, false);
 }
 
-int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, bool quiet,
-                             int64_t& total, int64_t& done, uint32_t mode, bool& targetOpened,
-                             bool newTarget) {
+TVxCopyResult TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, bool quiet,
+                                       int64_t& total, int64_t& done, uint32_t mode,
+                                       bool& targetOpened, bool newTarget) {
   targetOpened = false;
   outOfSpace_ = false;
   if (comm_) comm_->WriteLog("Copiar: " + from + " a " + to);
@@ -102,14 +103,14 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
   std::unique_ptr<IVxFile> in;
   try {
     in = Platform().Open(from, OpenMode::Read);
-    if (!in) return -1;
+    if (!in) return TVxCopyResult::SourceMissing;
     // An existing target is written over in place and cut at Close: it ends as
     // with a truncating open, without the flush some file systems give a file
     // that was emptied.
     auto out = Platform().Open(to, newTarget ? OpenMode::CreateNew : OpenMode::Replace);
     if (!out) {
       in->Close();
-      return 0;
+      return TVxCopyResult::NotWritten;
     }
     targetOpened = true;
     // Sized to the file (one block at most) and not zeroed: most files of a
@@ -127,7 +128,7 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
         in->Close();
         out->Close();
         outOfSpace_ = out->NoSpace();
-        return 0;
+        return TVxCopyResult::NotWritten;
       }
       done += n;
       copied += n;
@@ -143,7 +144,8 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
       if (n > 0 && comm_ && comm_->IsCancelled()) {
         in->Close();
         out->Close();
-        return -2;  // the partly written target stays; its journal line undoes it
+        // The partly written target stays; its journal line undoes it.
+        return TVxCopyResult::Cancelled;
       }
       // A read that fills less than the buffer has met the end of the file,
       // once the file's size is reached; otherwise reading goes on to the end.
@@ -151,20 +153,22 @@ int TVxFileMaster::BlockCopy(const std::string& from, const std::string& to, boo
     in->Close();
     if (!out->Close()) {
       outOfSpace_ = out->NoSpace();
-      return 0;
+      return TVxCopyResult::NotWritten;
     }
-    return Platform().SetMode(to, mode) ? 1 : 0;
+    return Platform().SetMode(to, mode) ? TVxCopyResult::Done : TVxCopyResult::NotWritten;
   } catch (...) {
-    return targetOpened || in ? 0 : -1;
+    return targetOpened || in ? TVxCopyResult::NotWritten : TVxCopyResult::SourceMissing;
   }
 }
 
-int TVxFileMaster::MakeBackup(const std::string& file, const FileAttrs& attrs, bool restore,
-                              IVxUndoJournal* journal, int64_t& total, int64_t& done) {
+TVxCopyResult TVxFileMaster::MakeBackup(const std::string& file, const FileAttrs& attrs,
+                                        bool restore, IVxUndoJournal* journal, int64_t& total,
+                                        int64_t& done) {
   TVxValidatorMaster& validator = Validator();
   const std::string undoFolder =
       TVxValidatorMaster::PonerBarra(validator.GetVariable("updateundopath"));
-  if (undoFolder.empty() || !TVxValidatorMaster::EnsureFolder(undoFolder)) return -3;
+  if (undoFolder.empty() || !TVxValidatorMaster::EnsureFolder(undoFolder))
+    return TVxCopyResult::BackupFailed;
   // Each backup is a new file: a name in use is never written over, nor
   // followed when it is a link (to nowhere, too).
   auto inUse = [&](const std::string& candidate) {
@@ -173,42 +177,43 @@ int TVxFileMaster::MakeBackup(const std::string& file, const FileAttrs& attrs, b
     return std::find(names.begin(), names.end(), TVxValidatorMaster::ExtractFileName(candidate)) !=
            names.end();
   };
-  int copied = -3;
+  TVxCopyResult copied = TVxCopyResult::BackupFailed;
+  // The candidate name: 1 taken, 0 in use (try the next), -1 give up.
   const std::string backup = validator.MakeUndoFile(file, [&](const std::string& candidate) {
     bool opened = false;
     copied = BlockCopy(file, candidate, restore, total, done, attrs.mode, opened, true);
-    if (copied == 1) return 1;
+    if (copied == TVxCopyResult::Done) return 1;
     // A backup that was not completed is of no use and keeps disk space.
     if (opened) Platform().DeleteFile(candidate);
-    return copied == 0 && !opened && inUse(candidate) ? 0 : -1;
+    return copied == TVxCopyResult::NotWritten && !opened && inUse(candidate) ? 0 : -1;
   });
-  if (copied == -2) return -2;
-  if (backup.empty() || copied != 1) return -3;
+  if (copied == TVxCopyResult::Cancelled) return TVxCopyResult::Cancelled;
+  if (backup.empty() || copied != TVxCopyResult::Done) return TVxCopyResult::BackupFailed;
   // The backup keeps the owner too, so that a file put back where it had gone
   // (after a DELETE) is its owner's again.
   KeepOwner(backup, attrs);
-  if (!restore) journal->Add("COPY", "\"" + backup + "\" \"" + file + "\"");
+  if (!restore) journal->Add(kJournalCopy, JournalCopyParams(backup, file));
   if (IsRegistrable(file)) Unregister(file, false);
-  return 1;
+  return TVxCopyResult::Done;
 }
 
-int TVxFileMaster::CopyResult(const std::string& source, const std::string& destination,
-                              bool checkVersion, bool noOverwrite, bool restore,
-                              IVxUndoJournal* journal, int64_t& total, int64_t& done,
-                              TCopyOutcome& outcome) {
-  outcome.result = 0;
+TVxCopyResult TVxFileMaster::CopyResult(const std::string& source, const std::string& destination,
+                                        bool checkVersion, bool noOverwrite, bool restore,
+                                        IVxUndoJournal* journal, int64_t& total, int64_t& done,
+                                        TCopyOutcome& outcome) {
+  outcome.result = TVxCopyResult::NotWritten;
   // The source is taken as it is named (never as a mask) and must be a file
   // that can be opened for reading.
   const FileAttrs sourceAttrs = Platform().Stat(source);
   if (!sourceAttrs.exists || sourceAttrs.isDirectory || Platform().FileSize(source, false) < 0)
-    return outcome.result = -1;
+    return outcome.result = TVxCopyResult::SourceMissing;
   if (done == -1) {
     done = 0;
     total = sourceAttrs.size;
   }
   if (comm_) {
     comm_->ShowStatus(restore ? "Restaurando..." : "Copiando...");
-    comm_->SetMode(1);
+    comm_->SetMode(pmProgress);
   }
   if (!destination.empty()) MakeTargetFolder(destination, restore ? nullptr : journal);
   const FileAttrs target = destination.empty() ? FileAttrs{} : Platform().Stat(destination);
@@ -229,46 +234,48 @@ int TVxFileMaster::CopyResult(const std::string& source, const std::string& dest
 
   bool journaledCopy = false;
   if (!toSave.empty()) {
-    outcome.result = -3;
-    const int saved = MakeBackup(toSave, saveAttrs, restore, journal, total, done);
-    if (saved != 1) return outcome.result = saved;
+    outcome.result = TVxCopyResult::BackupFailed;
+    const TVxCopyResult saved = MakeBackup(toSave, saveAttrs, restore, journal, total, done);
+    if (saved != TVxCopyResult::Done) return outcome.result = saved;
     journaledCopy = !restore;
   } else if (journal && !skipped && !restore && !destination.empty()) {
-    journal->Add("DELETE", "\"" + destination + "\"");
+    journal->Add(kJournalDelete, JournalDeleteParams(destination));
   }
 
-  if (destination.empty() || skipped) return outcome.result = 1;
+  if (destination.empty() || skipped) return outcome.result = TVxCopyResult::Done;
   // A file copied onto itself (another name of it included) stays as it is.
   if (target.exists && SameFile(source, sourceAttrs, destination, target))
-    return outcome.result = 1;
+    return outcome.result = TVxCopyResult::Done;
   // A read-only target is made writable only once it is saved (or, in restore
   // mode, so that the backup can be put back over it).
   const bool madeWritable = target.exists && target.readOnly && (journal || restore) &&
                             Platform().SetReadOnly(destination, false);
-  outcome.result = 0;
+  outcome.result = TVxCopyResult::NotWritten;
   bool opened = false;
   // A replaced file keeps its permission bits (and, written over in place, its
   // owner); a new file takes the source's bits, and a file put back takes its
   // backup's bits and owner.
   const uint32_t mode = target.exists && !restore ? target.mode : sourceAttrs.mode;
-  const int copied = BlockCopy(source, destination, restore, total, done, mode, opened);
-  if (copied == 1 && restore && !target.exists) KeepOwner(destination, sourceAttrs);
-  if (copied != 1 && !opened) {
+  const TVxCopyResult copied = BlockCopy(source, destination, restore, total, done, mode, opened);
+  const bool written = copied == TVxCopyResult::Done;
+  if (written && restore && !target.exists) KeepOwner(destination, sourceAttrs);
+  if (!written && !opened) {
     // The target was never written: it gets its own mode back, and then the
     // backup line is withdrawn (kept while the target differs from its backup).
     const bool untouched = !madeWritable || Platform().SetMode(destination, target.mode);
-    if (untouched && copied != -2 && journaledCopy) journal->DeleteLast();
+    if (untouched && copied != TVxCopyResult::Cancelled && journaledCopy) journal->DeleteLast();
   }
   // Without a journal nothing would ever remove a partly written target, and a
   // full disk would stay full: it goes at once (a restore is left as it is).
-  if (copied != 1 && opened && !journal && !restore) Platform().DeleteFile(destination);
-  if (copied == 1 && IsRegistrable(destination)) Register(destination, false);
+  if (!written && opened && !journal && !restore) Platform().DeleteFile(destination);
+  if (written && IsRegistrable(destination)) Register(destination, false);
   return outcome.result = copied;
 }
 
-int TVxFileMaster::VxCopyFile(const std::string& source, const std::string& destination,
-                              bool checkVersion, bool noOverwrite, bool restore,
-                              IVxUndoJournal* journal, int64_t& totalBytes, int64_t& bytesDone) {
+TVxCopyResult TVxFileMaster::VxCopyFile(const std::string& source, const std::string& destination,
+                                        bool checkVersion, bool noOverwrite, bool restore,
+                                        IVxUndoJournal* journal, int64_t& totalBytes,
+                                        int64_t& bytesDone) {
   SetLastText("TVxFileMaster.VxCopyFile");
   outOfSpace_ = false;
   TCopyOutcome outcome;
@@ -277,7 +284,7 @@ int TVxFileMaster::VxCopyFile(const std::string& source, const std::string& dest
                bytesDone, outcome);
     std::string text;
     switch (outcome.result) {
-      case 1:
+      case TVxCopyResult::Done:
         if (outcome.skippedVersion)
           text = kTextSkippedLower;
         else if (outcome.skippedExists)
@@ -285,17 +292,17 @@ int TVxFileMaster::VxCopyFile(const std::string& source, const std::string& dest
         else
           text = restore ? kTextRestored : kTextCopied;
         break;
-      case 0:
+      case TVxCopyResult::NotWritten:
         text = outOfSpace_ ? TVxValidatorMaster::NoSpaceText("para copiar \"" + destination + "\"")
                            : kTextTargetNotWritten;
         break;
-      case -1:
+      case TVxCopyResult::SourceMissing:
         text = kTextSourceMissing;
         break;
-      case -2:
+      case TVxCopyResult::Cancelled:
         text = LastText();
         break;
-      case -3:
+      case TVxCopyResult::BackupFailed:
         text = outOfSpace_ ? TVxValidatorMaster::NoSpaceText(
                                  "para hacer la copia de seguridad de \"" +
                                  (destination.empty() ? source : destination) + "\" en \"" +

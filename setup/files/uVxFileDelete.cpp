@@ -100,7 +100,7 @@ bool TVxFileMaster::DeleteFolderTree(const std::string& folder, const std::strin
         int64_t ownTotal = 0, ownDone = -1;
         const bool shared = run.showProgress && run.totalKnown;
         if (VxCopyFile(path, "", false, false, false, run.journal, shared ? run.total : ownTotal,
-                       shared ? run.done : ownDone) != 1)
+                       shared ? run.done : ownDone) != TVxCopyResult::Done)
           Raise(LastText());
       }
       remove(path);
@@ -131,7 +131,7 @@ bool TVxFileMaster::DeleteDirectory(const std::string& pathWithMask, bool showPr
   TDeleteRun run{journal, recursive, showProgress};
   if (showProgress && comm_) {
     comm_->ShowStatus("Analizando...");
-    comm_->SetMode(1);
+    comm_->SetMode(pmProgress);
     // With a journal the progress is the share of bytes saved; otherwise the
     // share of entries (files and folders) handled.
     run.total = CountFiles(path, recursive, "", journal != nullptr, journal == nullptr);

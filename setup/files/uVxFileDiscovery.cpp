@@ -94,10 +94,10 @@ int TVxFileMaster::GetVersion(TVxVersionNode* node) {
       comm_->ShowAction(wanted.empty()
                             ? std::string("Buscando versiones nuevas en unidad o carpeta...")
                             : "Obteniendo información sobre la versión " + wanted + "...",
-                        7);
+                        akSearch);
       comm_->SetProgress(0);
       comm_->ShowStatus("Buscando...");
-      comm_->SetMode(1);
+      comm_->SetMode(pmProgress);
     }
     std::string name;
     if (wanted.empty()) {

@@ -157,10 +157,10 @@ int TVxFileMaster::ExtractFiles(TVxVersionNode* node, const std::string& mask, b
         action = "Extrayendo los archivos de la actualización " + node->Version + "...";
       else
         action = "Comprobando el archivo de actualización de la versión " + node->Version + "...";
-      comm_->ShowAction(action, 3);
+      comm_->ShowAction(action, akExtract);
       comm_->SetProgress(0);
       comm_->ShowStatus("Analizando...");
-      comm_->SetMode(1);
+      comm_->SetMode(pmProgress);
     }
 
     // Whatever an earlier, unfinished extraction left in the working folder

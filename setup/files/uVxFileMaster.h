@@ -16,6 +16,15 @@ class TVxVersionNode;
 class IVxProgress;
 class IVxApplication;
 
+// What a copy with backup (VxCopyFile) and the steps beneath it answer.
+enum class TVxCopyResult : int {
+  Done = 1,            // copied, restored, or skipped by the rules (LastText says which)
+  NotWritten = 0,      // the target (or its folder) could not be written
+  SourceMissing = -1,  // the source is missing, a folder, or cannot be opened
+  Cancelled = -2,      // the user cancelled during the copy
+  BackupFailed = -3,   // the file to replace could not be saved in the undo folder
+};
+
 class TVxFileMaster {
  public:
   TVxFileMaster() = default;
@@ -28,11 +37,14 @@ class TVxFileMaster {
   // Bytes moved per block by the copy (progress is still shown per percent).
   static constexpr int64_t kCopyBlockSize = 1 << 20;
 
-  // 1 done (or skipped by the rules), 0 target not written, -1 source missing /
-  // in use, -2 cancelled, -3 backup failed. LastText holds the outcome.
-  int VxCopyFile(const std::string& source, const std::string& destination, bool checkVersion,
-                 bool noOverwrite, bool restore, IVxUndoJournal* journal, int64_t& totalBytes,
-                 int64_t& bytesDone);
+  // Copies source over destination. With a journal, a file it replaces is saved
+  // in the undo folder first and journaled as COPY, a file it adds as DELETE
+  // (an empty destination only saves and journals the source, as a deletion
+  // does); restore puts a backup back without journal. LastText holds the
+  // outcome.
+  TVxCopyResult VxCopyFile(const std::string& source, const std::string& destination,
+                           bool checkVersion, bool noOverwrite, bool restore,
+                           IVxUndoJournal* journal, int64_t& totalBytes, int64_t& bytesDone);
   bool PuedoSobreescribirVersion(const std::string& source, const std::string& target);
   // pathWithMask: folder + "/" + mask (e.g. "/x/y/*"). Returns whether the folder was removed.
   // Symbolic links are removed themselves, never walked through.
@@ -109,20 +121,23 @@ class TVxFileMaster {
   std::string LastText();
   void ShowStatus(const std::string& text);
   // Copies from onto to (created or truncated) and gives it the permission bits
-  // 'mode'. 1 copied, 0 target not written, -1 source not opened, -2 cancelled.
+  // 'mode'. Done, NotWritten, SourceMissing (not opened) or Cancelled.
   // targetOpened tells whether the target was opened for writing.
-  int BlockCopy(const std::string& from, const std::string& to, bool quiet, int64_t& total,
-                int64_t& done, uint32_t mode, bool& targetOpened);
+  TVxCopyResult BlockCopy(const std::string& from, const std::string& to, bool quiet,
+                          int64_t& total, int64_t& done, uint32_t mode, bool& targetOpened);
   // The same; with newTarget, to must not exist yet (never written over).
-  int BlockCopy(const std::string& from, const std::string& to, bool quiet, int64_t& total,
-                int64_t& done, uint32_t mode, bool& targetOpened, bool newTarget);
+  TVxCopyResult BlockCopy(const std::string& from, const std::string& to, bool quiet,
+                          int64_t& total, int64_t& done, uint32_t mode, bool& targetOpened,
+                          bool newTarget);
   // Saves file (whose attributes are attrs) into the undo folder, with its
-  // mode and, where the process may, its owner.
-  int MakeBackup(const std::string& file, const FileAttrs& attrs, bool restore,
-                 IVxUndoJournal* journal, int64_t& total, int64_t& done);
-  int CopyResult(const std::string& source, const std::string& destination, bool checkVersion,
-                 bool noOverwrite, bool restore, IVxUndoJournal* journal, int64_t& total,
-                 int64_t& done, TCopyOutcome& outcome);
+  // mode and, where the process may, its owner, and journals it as COPY.
+  // Done, Cancelled or BackupFailed.
+  TVxCopyResult MakeBackup(const std::string& file, const FileAttrs& attrs, bool restore,
+                           IVxUndoJournal* journal, int64_t& total, int64_t& done);
+  TVxCopyResult CopyResult(const std::string& source, const std::string& destination,
+                           bool checkVersion, bool noOverwrite, bool restore,
+                           IVxUndoJournal* journal, int64_t& total, int64_t& done,
+                           TCopyOutcome& outcome);
   struct TDeleteRun;
   bool DeleteFolderTree(const std::string& folder, const std::string& mask, bool removeFolder,
                         TDeleteRun& run);

@@ -43,7 +43,7 @@ int TVxFileMaster::WriteVersionFile(const std::string& path, const std::string& 
     const std::string old2 = lines.size() < 2 ? "" : Trim(lines[1]);
     // Journaled before the file changes, so that a write that fails half way
     // is put back by the undo as well.
-    journal->Add("MODVER", " \"" + old1 + "\" \"" + old2 + "\" \"" + path + "\"");
+    journal->Add(kJournalModVer, JournalModVerParams(old1, old2, path));
   }
   std::string text = firstLine + "\r\n";
   if (secondLine) text += *secondLine + "\r\n";

@@ -182,8 +182,8 @@ bool TVxFTPMaster::GetVersion(TVxVersionNode* node, bool restart, bool simpleMod
       comm_->ShowAction(simpleMode
                             ? "Descargando actualización de " + ProgramText(*node, true) + "..."
                             : "Descargando actualización " + node->Version + "...",
-                        6);
-      comm_->SetMode(1);
+                        akDownload);
+      comm_->SetMode(pmProgress);
     }
     remoteSize_ = 0;
     position_ = 0;

@@ -72,10 +72,10 @@ int TVxHTTPMaster::RunQuery(const char* name, const std::string& action, const c
   try {
     SetLastText(name);
     if (comm_) {
-      comm_->ShowAction(action, 1);
+      comm_->ShowAction(action, akQuery);
       comm_->SetProgress(0);
       comm_->ShowStatus("Consultando...");
-      comm_->SetMode(1);
+      comm_->SetMode(pmProgress);
     }
     aborted_ = false;
     progress_ = 0;

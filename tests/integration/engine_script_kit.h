@@ -10,8 +10,8 @@
 
 #include "common/VxError.h"
 #include "engine/uVxCommInterface.h"
+#include "engine/uVxMemoryJournal.h"
 #include "engine/uVxScript.h"
-#include "engine/uVxUndoScript.h"
 #include "files/uVxFileMaster.h"
 #include "files_kit.h"
 #include "support/VxSandbox.h"
@@ -91,7 +91,7 @@ class TScriptBench : public vx::IVxScriptContext {
   }
   int Run(const std::string& line, const vx::TVxVersionNode* node = nullptr,
           bool undoMode = false) {
-    return runner.DispatchScriptLine(line, node, undoMode);
+    return static_cast<int>(runner.DispatchScriptLine(line, node, undoMode));
   }
   // The journal as "COMMAND args" lines.
   std::vector<std::string> Journal() const {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,56 @@ TEST(ScriptUndo, RaisedStepEndsTheReplayWithItsMessage) {
   EXPECT_TRUE(b.commRec.cancel);
   EXPECT_EQ(b.formRec.cancelEnabled.back(), true);
   EXPECT_EQ(b.undo.Count(), 1);
+}
+
+// Names a Linux installation may hold that mean something in a script line:
+// the undo puts them back as they were, never reading them as script text.
+class ScriptUndoNames : public ::testing::TestWithParam<const char*> {};
+
+// Every file and folder below root, with the content of each file.
+std::map<std::string, std::string> Tree(const std::string& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string path = entry.path().string().substr(root.size());
+    tree[path] = entry.is_directory() ? "<folder>" : ReadFile(entry.path().string());
+  }
+  return tree;
+}
+
+TEST_P(ScriptUndoNames, ReplacedDeletedAndAddedFilesAreUndoneExactly) {
+  const std::string name = GetParam();
+  TScriptBench b;
+  b.Files({{"app/" + name, "original"},
+           {"app/gone/" + name, "deleted"},
+           {"src/" + name, "new"},
+           {"add/" + name, "added"}});
+  const std::map<std::string, std::string> before = Tree(b.dir + "app/");
+  RunForward(b, {"COPY = <dir>src/* <dir>app", "DELETE = <dir>app/gone/*",
+                 "COPY = <dir>add/* <dir>app/added"});
+  ASSERT_EQ(ReadFile(b.dir + "app/" + name), "new");
+  ASSERT_FALSE(Exists(b.dir + "app/gone"));
+  ASSERT_EQ(ReadFile(b.dir + "app/added/" + name), "added");
+
+  ASSERT_TRUE(b.runner.UndoCurrentUpdate()) << b.LastText();
+  EXPECT_EQ(Tree(b.dir + "app/"), before);
+  EXPECT_TRUE(FolderIsEmpty(b.undoDir));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ScriptUndoNames,
+                         ::testing::Values("comilla\"dentro.txt", "comillas\" \"en medio.txt",
+                                           "<RECURSIVE>opcion.txt", "<dir>variable.txt",
+                                           "con  blancos .txt"));
+
+TEST(ScriptUndo, VersionFileGetsItsOldLinesBackAsTheyWere) {
+  TScriptBench b;
+  const std::string old = "05.10 \"beta\"\r\n<exefile> \" \" 2024\r\n";
+  WriteFile(b.dir + "prog.ver", old);
+  b.v.SetVariable("exefile", b.dir + "prog.exe");
+  RunForward(b, {"MODVER = 05.11 \"15/03/2024\""});
+  ASSERT_EQ(ReadFile(b.dir + "prog.ver"), "05.11\r\n15/03/2024\r\n");
+
+  ASSERT_TRUE(b.runner.UndoCurrentUpdate()) << b.LastText();
+  EXPECT_EQ(ReadFile(b.dir + "prog.ver"), old);
 }
 
 }  // namespace

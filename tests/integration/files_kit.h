@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/uVxCommInterface.h"
-#include "engine/uVxUndoScript.h"
+#include "engine/uVxMemoryJournal.h"
 #include "files/uVxFileMaster.h"
 #include "support/VxSandbox.h"
 #include "validator/uVxValidatorMaster.h"
@@ -85,8 +85,8 @@ struct TFilesBench {
   int Copy(const std::string& from, const std::string& to, bool checkVersion = false,
            bool noOverwrite = false, bool withJournal = true, bool restore = false) {
     done = -1;
-    return fm.VxCopyFile(from, to, checkVersion, noOverwrite, restore,
-                         withJournal ? &journal : nullptr, total, done);
+    return static_cast<int>(fm.VxCopyFile(from, to, checkVersion, noOverwrite, restore,
+                                          withJournal ? &journal : nullptr, total, done));
   }
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;

@@ -1,13 +1,16 @@
 // The in-memory undo journal: entries read back exactly as added, in order,
 // across the blocks it keeps them in (an entry larger than a block, empty
-// parameters), withdrawn last first, and cleared.
+// parameters), withdrawn last first, and cleared. The text of the entries:
+// every name reads back exactly as written, and an entry goes back through the
+// script's line reader to the command that undoes it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "engine/uVxUndoScript.h"
+#include "engine/uVxMemoryJournal.h"
+#include "engine/uVxScript.h"
 
 namespace vx {
 namespace {
@@ -62,6 +65,81 @@ TEST(UndoJournal, EntriesReadBackAcrossBlocksAndAreWithdrawnLastFirst) {
   journal.DeleteLast();  // nothing to withdraw
   journal.Add("DELETE", Path(5));
   EXPECT_EQ(ReadBack(journal), (Entries{{"DELETE", Path(5)}}));
+}
+
+// Names an installation may hold on Linux that mean something in a script line.
+const char* const kAwkwardNames[] = {
+    "/srv/nominas/plain.dat",
+    "/srv/con blancos/y  dos.dat",
+    "/srv/comilla\"dentro.dat",
+    "/srv/comillas\" \"en medio.dat",
+    "\"/srv/entre comillas\"",
+    "/srv/barra\\inversa.dat",
+    "C:/srv/unidad.dat",
+    "/srv/<RECURSIVE>opcion.dat",
+    "/srv/<dir>variable.dat",
+    "/srv/igual=.dat",
+    "  blancos alrededor  ",
+    "",
+};
+
+TEST(UndoJournalText, EveryNameReadsBackExactly) {
+  for (const char* a : kAwkwardNames) {
+    for (const char* b : kAwkwardNames) {
+      const std::optional<TJournalCopy> copy = ReadJournalCopy(JournalCopyParams(a, b));
+      ASSERT_TRUE(copy) << JournalCopyParams(a, b);
+      EXPECT_EQ(copy->backup, a);
+      EXPECT_EQ(copy->target, b);
+      const std::optional<TJournalModVer> modver =
+          ReadJournalModVer(JournalModVerParams(a, b, "/srv/p.ver"));
+      ASSERT_TRUE(modver) << JournalModVerParams(a, b, "/srv/p.ver");
+      EXPECT_EQ(modver->line1, a);
+      EXPECT_EQ(modver->line2, b);
+      EXPECT_EQ(modver->file, "/srv/p.ver");
+    }
+    EXPECT_EQ(ReadJournalDelete(JournalDeleteParams(a)), std::optional<std::string>(a));
+  }
+}
+
+TEST(UndoJournalText, PlainPathsKeepTheScriptForm) {
+  EXPECT_EQ(JournalCopyParams("/u/f.txt", "/a b/f.txt"), "\"/u/f.txt\" \"/a b/f.txt\"");
+  EXPECT_EQ(JournalDeleteParams("/a/n.txt"), "\"/a/n.txt\"");
+  EXPECT_EQ(JournalModVerParams("05.10", "", "/a/p.ver"), " \"05.10\" \"\" \"/a/p.ver\"");
+}
+
+// What the replay hands each command: "COMMAND = params", read by the line
+// reader, whose argument text the command reads back.
+TEST(UndoJournalText, EntriesReachTheirCommandThroughTheLineReader) {
+  for (const char* name : kAwkwardNames) {
+    if (!*name) continue;
+    const std::string copyLine = std::string(kJournalCopy) + " = " + JournalCopyParams(name, name);
+    const ParsedLine copy = ParseScriptLine(copyLine, false);
+    EXPECT_EQ(copy.code, scCopy) << copyLine;
+    ASSERT_TRUE(ReadJournalCopy(copy.args)) << copyLine;
+    EXPECT_EQ(ReadJournalCopy(copy.args)->target, name);
+
+    const std::string deleteLine = std::string(kJournalDelete) + " = " + JournalDeleteParams(name);
+    const ParsedLine del = ParseScriptLine(deleteLine, false);
+    EXPECT_EQ(del.code, scDelete) << deleteLine;
+    EXPECT_EQ(ReadJournalDelete(del.args), std::optional<std::string>(name)) << deleteLine;
+
+    const std::string modverLine =
+        std::string(kJournalModVer) + " = " + JournalModVerParams(name, "", name);
+    const ParsedLine modver = ParseScriptLine(modverLine, false);
+    EXPECT_EQ(modver.code, scModVer) << modverLine;
+    ASSERT_TRUE(ReadJournalModVer(modver.args)) << modverLine;
+    EXPECT_EQ(ReadJournalModVer(modver.args)->file, name);
+  }
+  EXPECT_EQ(ParseScriptLine(std::string(kJournalExecuteUndo) + " = x", false).code, scExecuteUndo);
+}
+
+TEST(UndoJournalText, OtherTextIsRefused) {
+  for (const char* params : {"", "a b", "\"a\" b", "a \"\"", "\"only-one\"", "\"a\" \"b",
+                             "\"a\"  \"b\"", "\"a\"\"b\"\"", "\"a\" \"b\" \"c\""})
+    EXPECT_FALSE(ReadJournalCopy(params)) << params;
+  EXPECT_FALSE(ReadJournalDelete("\"a\" \"b\""));
+  EXPECT_FALSE(ReadJournalDelete("a"));
+  EXPECT_FALSE(ReadJournalModVer("\"05.10\" \"/a/p.ver\""));
 }
 
 }  // namespace

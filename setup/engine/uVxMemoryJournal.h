@@ -1,7 +1,5 @@
-// The undo journal of the pack being applied: one (command, arguments) entry per
-// reversible change, replayed last to first when the pack fails. The journal is
-// an interface (IVxUndoJournal) so that a persistent journal can replace the
-// in-memory one.
+// TVxUndoScript, the in-memory undo journal: the journal of every run (the
+// entries and their text are described with the interface).
 #pragma once
 #include <cstdint>
 #include <set>

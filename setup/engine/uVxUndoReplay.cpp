@@ -1,9 +1,11 @@
 // Undoing the pack being applied: the journal runs back, last change first,
-// through the script dispatcher in undo mode, so the installation ends as it
-// was before the pack; then the backups are thrown away.
+// through the script dispatcher in undo mode (each command undoes its own
+// entries), so the installation ends as it was before the pack; then the
+// backups are thrown away.
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "engine/uVxCommInterface.h"
+#include "core/uVxFormCodes.h"
 #include "engine/uVxScript.h"
 #include "files/uVxFileMaster.h"
 #include "validator/uVxValidatorMaster.h"
@@ -40,28 +42,28 @@ bool TVxScriptRunner::UndoCurrentUpdate() {
     ctx_.SetCancelRequest(cancelRequested);
   };
   try {
-    ShowAction("Deshaciendo actualización...", 0);
+    ShowAction("Deshaciendo actualización...", akProcess);
     SetProgress(0);
     ShowStatus("Iniciando...");
     if (form) form->EnableCancel(false);
     ctx_.SetCancelRequest(false);
-    SetMode(1);
+    SetMode(pmProgress);
     const std::string rememberedText = LastText();
 
     IVxUndoJournal* journal = ctx_.journal();
     const int count = journal ? journal->Count() : 0;
-    int result = 1;
+    TScriptResult result = TScriptResult::Done;
     // Last change first: a file replaced twice gets its first backup back last,
     // and a file deleted and then copied anew is removed before it is restored.
-    for (int i = count - 1; i >= 0 && result == 1; --i) {
+    for (int i = count - 1; i >= 0 && result == TScriptResult::Done; --i) {
       result =
           DispatchScriptLine(journal->GetCommand(i) + " = " + journal->GetParams(i), nullptr, true);
       SetProgress((count - i) * 100 / count);
     }
 
-    const bool undone = result == 1;
+    const bool undone = result == TScriptResult::Done;
     if (undone) {
-      ShowAction("Eliminando los archivos de copia de seguridad...", 5);
+      ShowAction("Eliminando los archivos de copia de seguridad...", akDelete);
       SetProgress(0);
       EmptyUndoData();
       SetProgress(100);

@@ -6,7 +6,8 @@
 
 #include <filesystem>
 
-#include "cli_install_kit.h"
+#include "support/VxCliRun.h"
+#include "support/VxInstallation.h"
 #include "support/VxTinyFs.h"
 
 using namespace vxtest;
@@ -23,7 +24,7 @@ struct CliDiskFull : CliInstalled {
   CliDiskFull() : CliInstalled("clidiskfull", kPassword) {}
   // The pack 05.11 with a file larger than the small file system.
   void Pack() {
-    TPackFiles files = PackFiles("05.11", "05.10");
+    TPackFiles files = UpdatePackFiles("05.11", "05.10");
     files["Client/datos.bin"] = big;
     MakePack(packs + PackName("05.11"), files, kPassword, TPackMaker::PackBuilder);
   }

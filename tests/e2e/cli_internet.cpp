@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "cli_install_kit.h"
 #include "common/VxText.h"
-#include "integration/engine_internet_kit.h"
 #include "platform/VxPlatform.h"
+#include "support/VxCliRun.h"
+#include "support/VxInstallation.h"
+#include "support/VxTransferLab.h"
 
 using namespace vxtest;
 
@@ -18,11 +19,6 @@ namespace {
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new TransferLabEnvironment);
 
 const char* const kPassword = "E2e-Internet-Pass-03";
-
-std::string NextFtpFolder() {
-  static int runs = 0;
-  return "cli" + std::to_string(++runs) + "/";
-}
 
 // How the site and the FTP server are reached and trusted.
 struct Transport {
@@ -34,7 +30,7 @@ struct Transport {
 // An installed program at 05.10 with setup-cli beside it, whose update site
 // says the newest version is 05.12 (requiring 05.11), both on the FTP server.
 struct CliInternet : CliInstalled {
-  std::string ftpFolder = NextFtpFolder();
+  std::string ftpFolder = TransferLab::Get().NewFtpFolder("cli");
   Transport transport;
   int ftpPort = 0;
   int sitePort = 0;
@@ -50,7 +46,8 @@ struct CliInternet : CliInstalled {
   }
   // Builds a pack with the pack builder and puts it on the FTP server.
   void ServePack(const std::string& version, const std::string& required) {
-    MakePack(FtpFile(version), PackFiles(version, required), kPassword, TPackMaker::PackBuilder);
+    MakePack(FtpFile(version), UpdatePackFiles(version, required), kPassword,
+             TPackMaker::PackBuilder);
   }
   // The site, answering the warranty code as behaviour says ("" normally).
   void StartSite(const std::string& behaviour = "") {

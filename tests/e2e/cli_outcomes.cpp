@@ -8,8 +8,10 @@
 
 #include <functional>
 
-#include "cli_install_kit.h"
 #include "common/VxText.h"
+#include "support/VxChecks.h"
+#include "support/VxCliRun.h"
+#include "support/VxInstallation.h"
 
 using namespace vxtest;
 
@@ -30,13 +32,13 @@ struct CliOutcome : CliInstalled {
   // deflates poorly (so that damage lands in compressed data).
   void ZipPack(const std::string& version, const std::string& required,
                const std::string& password = kPassword) const {
-    TPackFiles files = PackFiles(version, required);
+    TPackFiles files = UpdatePackFiles(version, required);
     files["Client/grande.bin"] = Noise(60000, 7);
     MakePack(packs + PackName(version), files, password, TPackMaker::InfoZip);
   }
   void SevenZipPack(const std::string& version, const std::string& required,
                     const std::string& password = kPassword, const std::string& folder = "") const {
-    TPackFiles files = PackFiles(version, required);
+    TPackFiles files = UpdatePackFiles(version, required);
     files["Client/grande.bin"] = Noise(60000, 8);
     MakePack7z(packs + PackName(version), files, password, folder);
   }

@@ -4,9 +4,10 @@
 // system's messages and leave the program as it was.
 #include <gtest/gtest.h>
 
-#include "cli_install_kit.h"
 #include "common/VxText.h"
 #include "platform/VxPlatform.h"
+#include "support/VxCliRun.h"
+#include "support/VxInstallation.h"
 
 using namespace vxtest;
 
@@ -21,7 +22,7 @@ struct CliPacks : CliInstalled {
   CliPacks() : CliInstalled("clipacks", kPassword) {}
   void Pack(const std::string& version, const std::string& required, const std::string& sub = "",
             TPackMaker maker = TPackMaker::PackBuilder, const std::string& password = kPassword) {
-    MakePack(packs + sub + PackName(version), PackFiles(version, required), password, maker);
+    MakePack(packs + sub + PackName(version), UpdatePackFiles(version, required), password, maker);
   }
   RunResult Run(const std::vector<std::string>& options) const {
     return RunProgram(exe, Args("[LOCAL]", options));

@@ -9,18 +9,12 @@
 
 #include "common/VxText.h"
 #include "platform/VxPlatform.h"
+#include "support/VxCliRun.h"
 #include "support/VxSandbox.h"
 
 using namespace vxtest;
 
 namespace {
-
-// A program code of this test process, so that parallel tests never share the mutex.
-std::string TestAppCode() {
-  const char* chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  const unsigned pid = static_cast<unsigned>(getpid());
-  return std::string{chars[pid % 36], chars[(pid / 36) % 36]};
-}
 
 struct CliInstall {
   std::string root = MakeTempDir("cli");
@@ -65,11 +59,6 @@ constexpr int kNoAnswerExit = 2;
 const std::string kNobody =
     "Sin terminal nadie puede responder a esta pregunta; indique --source=internet o "
     "--source=<carpeta>.";
-
-std::string LastLine(const std::string& out) {
-  const auto lines = vx::SplitLines(out);
-  return lines.empty() ? "" : lines.back();
-}
 
 TEST(CliSetupTest, EqualVersionsAskWhereToLookAndLeaveTheRunLog) {
   CliInstall inst;

@@ -4,8 +4,8 @@
 // extension; the programs stay runnable.
 #include <gtest/gtest.h>
 
-#include "cli_install_kit.h"
-#include "integration/files_kit.h"
+#include "support/VxCliRun.h"
+#include "support/VxSandbox.h"
 
 using namespace vxtest;
 

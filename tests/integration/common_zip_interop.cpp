@@ -3,14 +3,17 @@
 // is streamed with bounded memory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
-#include "bench/zip_peak_memory.h"
-#include "unit/common_zip_kit.h"
+#include "zip_peak_memory.h"  // bench/, shared with the memory benchmark
+#include "support/VxSandbox.h"
+#include "support/VxZipKit.h"
 
 namespace {
 
-using namespace zipkit;
+using namespace vxtest;
+namespace fs = std::filesystem;
 using vx::TVxZip;
 using vxbench::PeakKiB;
 using vxbench::ResetPeak;

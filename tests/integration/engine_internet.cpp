@@ -7,9 +7,12 @@
 
 #include <filesystem>
 
-#include "engine_internet_kit.h"
-#include "engine_pack_kit.h"
-#include "files_extract_kit.h"
+#include "common/VxText.h"
+#include "startup/uGlobals.h"
+#include "support/VxEngineRun.h"
+#include "support/VxInstallation.h"
+#include "support/VxPacks.h"
+#include "support/VxTransferLab.h"
 
 using namespace vx;
 using namespace vxtest;
@@ -20,26 +23,12 @@ const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new TransferLabEnvi
 
 const char* const kPassword = "Prueba-Clave.Internet_03";
 
-TPackFiles PackFiles(const std::string& version, const std::string& required) {
-  return {{"Info.ini",
-           InfoIni(version, required,
-                   {"Copy(ServerOnly)=\"<UpdateTempPath>Server\\*\" \"<ServerDir>\" <RECURSIVE>",
-                    "Copy=\"<UpdateTempPath>Client\\*\" \"<ClientDir>\" <RECURSIVE>", "ModVer="})},
-          {"Server/prog", "programa " + version},
-          {"Client/puesto.cfg", "puesto " + version}};
-}
-
-std::string NextFtpFolder() {
-  static int runs = 0;
-  return "run" + std::to_string(++runs) + "/";
-}
-
 // An installed program NM at 05.10 whose update site is the lab's, with its
 // packs on the lab's FTP server in a folder of this run.
 struct InternetRun : InstalledRun {
   int ftpPort = TransferLab::Get().Ftp();
   // The run's own folder on the FTP server.
-  std::string ftpFolder = NextFtpFolder();
+  std::string ftpFolder = TransferLab::Get().NewFtpFolder("run");
   int sitePort = 0;
 
   InternetRun(const std::string& serverVer = "05.10")
@@ -52,7 +41,7 @@ struct InternetRun : InstalledRun {
   // Puts a pack on the FTP server.
   void ServePack(const std::string& version, const std::string& required,
                  const std::string& password = kPassword) {
-    MakePack(FtpFile(version), PackFiles(version, required), password);
+    MakePack(FtpFile(version), UpdatePackFiles(version, required), password);
   }
   std::string FtpFile(const std::string& version) const {
     return TransferLab::Get().FtpRoot() + ftpFolder + PackName(version);

@@ -13,8 +13,8 @@
 #include <map>
 
 #include "common/VxError.h"
-#include "engine_pack_kit.h"
-#include "files_extract_kit.h"
+#include "support/VxEngineRun.h"
+#include "support/VxPacks.h"
 
 using namespace vx;
 using namespace vxtest;
@@ -272,7 +272,7 @@ TEST(EnginePackTest, AProgramInUseIsNotUpdated) {
 }
 
 TEST(EnginePackTest, TheDatabaseDecidesWhoUpdatesTheServerSide) {
-  const std::string library = std::string(VX_LIB_DIR) + "/fixtures/vxfix_db_file.so";
+  const std::string library = FixturePath("vxfix_db_file");
   ASSERT_TRUE(Exists(library)) << "build the fixture libraries first";
   struct Case {
     const char* name;

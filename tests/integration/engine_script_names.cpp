@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <map>
 
-#include "engine_script_kit.h"
+#include "support/VxScriptBench.h"
 
 using namespace vxtest;
 namespace fs = std::filesystem;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_script_kit.h"
-#include "platform/VxFaultPlatform.h"
+#include "support/VxScriptBench.h"
+#include "support/VxTestPlatform.h"
 
 namespace vxtest {
 namespace {
@@ -75,16 +75,6 @@ TEST(ScriptDispatch, UnknownCommandFailsWithTheLine) {
 }
 
 // ---- COPY ----
-
-// Versions come from a table instead of version resources.
-class TVersionPlatform : public vx::TVxFaultPlatform {
- public:
-  std::map<std::string, std::string> versions;
-  std::string FileVersion(const std::string& path) override {
-    auto it = versions.find(path);
-    return it == versions.end() ? "" : it->second;
-  }
-};
 
 struct CopyCase {
   const char* name;
@@ -211,7 +201,7 @@ TEST(ScriptCopy, FailingSubfolderStopsTheCopy) {
 
 TEST(ScriptCopy, CheckVersionKeepsNewerTargets) {
   TScriptBench b;
-  TVersionPlatform platform;
+  TestPlatform platform;  // file versions from its table
   vx::TVxPlatformScope scope(&platform);
   b.Files({{"src/low.bin", "new low"},
            {"src/high.bin", "new high"},

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_script_kit.h"
 #include "platform/VxFaultPlatform.h"
+#include "support/VxScriptBench.h"
 
 namespace vxtest {
 namespace {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_script_kit.h"
+#include "common/VxError.h"
+#include "support/VxScriptBench.h"
 
 namespace vxtest {
 namespace {
@@ -119,10 +120,10 @@ TEST(ScriptUndo, RunsWithCancelSwitchedOffAndGivesItBack) {
   WriteFile(b.dir + "app/f.txt", "original");
   WriteFile(b.dir + "src/f.txt", "new");
   RunForward(b, {"COPY = <dir>src/f.txt <dir>app"});
-  b.commRec.cancel = true;  // the user asked to cancel: the undo still runs
+  b.commRec.cancelled = true;  // the user asked to cancel: the undo still runs
   ASSERT_TRUE(b.runner.UndoCurrentUpdate()) << b.LastText();
   EXPECT_EQ(ReadFile(b.dir + "app/f.txt"), "original");
-  EXPECT_TRUE(b.commRec.cancel);
+  EXPECT_TRUE(b.commRec.cancelled);
   EXPECT_EQ(b.formRec.cancelEnabled, (std::vector<bool>{false, true}));
 }
 
@@ -138,14 +139,14 @@ TEST(ScriptUndo, ExecuteUndoRunsOnlyDuringTheReplay) {
 TEST(ScriptUndo, RaisedStepEndsTheReplayWithItsMessage) {
   TScriptBench b;
   b.undo.Add("COPY", "\"only-one-path\"");
-  b.commRec.cancel = true;
+  b.commRec.cancelled = true;
   const std::string inner =
       "RunCopyCommand: Los parámetros del comando no son correctos (\"only-one-path\").";
   EXPECT_THAT(
       [&] { b.runner.UndoCurrentUpdate(); },
       ::testing::ThrowsMessage<vx::EVxError>(::testing::StrEq("UndoCurrentUpdate: " + inner)));
   EXPECT_EQ(b.LastText(), kNotUndone + inner);
-  EXPECT_TRUE(b.commRec.cancel);
+  EXPECT_TRUE(b.commRec.cancelled);
   EXPECT_EQ(b.formRec.cancelEnabled.back(), true);
   EXPECT_EQ(b.undo.Count(), 1);
 }

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <map>
 
-#include "engine_pack_kit.h"
-#include "files_extract_kit.h"
-#include "files_kit.h"
+#include "support/VxEngineRun.h"
+#include "support/VxFilesBench.h"
+#include "support/VxPacks.h"
 
 using namespace vx;
 using namespace vxtest;

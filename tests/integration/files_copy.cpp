@@ -1,27 +1,20 @@
 // Copy with backup on real files: backup names, version and overwrite rules,
 // journal lines, permission bits, progress, cancel and the failure texts.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 
 #include "files/uVxFileTexts.h"
-#include "files_kit.h"
 #include "platform/VxFaultPlatform.h"
+#include "support/VxFilesBench.h"
+#include "support/VxTestPlatform.h"
 
 using namespace vxtest;
 
 namespace {
-
-// File versions come from a table instead of version resources.
-class TVersionPlatform : public vx::TVxFaultPlatform {
- public:
-  std::map<std::string, std::string> versions;
-  std::string FileVersion(const std::string& path) override {
-    auto it = versions.find(path);
-    return it == versions.end() ? "" : it->second;
-  }
-};
 
 TEST(FilesCopy, BackupNamesFollowTheSequenceWhenOneFileIsReplacedThreeTimes) {
   TFilesBench b;
@@ -67,7 +60,7 @@ class FilesCopyRules : public ::testing::TestWithParam<VersionCase> {};
 TEST_P(FilesCopyRules, DecideWhetherTheTargetIsReplaced) {
   const VersionCase& c = GetParam();
   TFilesBench b;
-  TVersionPlatform platform;
+  TestPlatform platform;  // file versions from its table
   vx::TVxPlatformScope scope(&platform);
   const std::string source = b.dir + "src/lib.bin", target = b.dir + "app/lib.bin";
   WriteFile(source, "new");
@@ -270,7 +263,7 @@ TEST(FilesCopy, CancelKeepsTheJournalLineAndLeavesLastTextUnchanged) {
   TFilesBench b;
   WriteFile(b.dir + "src/data", std::string(2 * vx::TVxFileMaster::kCopyBlockSize, 'n'));
   WriteFile(b.dir + "app/data", "old");
-  b.comm.cancel = true;
+  b.comm.cancelled = true;
   // The backup is a one-block copy: the cancel is seen there first.
   EXPECT_EQ(b.Copy(b.dir + "src/data", b.dir + "app/data"), -2);
   EXPECT_EQ(b.LastText(), "TVxFileMaster.VxCopyFile");
@@ -278,7 +271,7 @@ TEST(FilesCopy, CancelKeepsTheJournalLineAndLeavesLastTextUnchanged) {
   EXPECT_EQ(b.journal.Count(), 0);
 
   // A new file: the DELETE line stays so the undo removes the partial file.
-  b.comm.cancel = true;
+  b.comm.cancelled = true;
   EXPECT_EQ(b.Copy(b.dir + "src/data", b.dir + "app/other"), -2);
   EXPECT_EQ(b.Lines(), std::vector<std::string>{"DELETE \"" + b.dir + "app/other\""});
 }

@@ -1,19 +1,16 @@
 // The database update hook against real libraries: a pack's "UpdateDLL.dll"
 // (test fixtures in each calling form) reports and updates the database version.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
 #include "common/VxText.h"
-#include "files_kit.h"
+#include "support/VxFilesBench.h"
 
 using namespace vxtest;
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  return std::string(VX_LIB_DIR) + "/fixtures/" + name + ".so";
-}
 
 // A pack extraction folder holding a fixture as its database library.
 struct TDatabaseBench : TFilesBench {
@@ -23,7 +20,7 @@ struct TDatabaseBench : TFilesBench {
 
   explicit TDatabaseBench(const std::string& fixture, const std::string& asName = "UpdateDLL.dll") {
     std::filesystem::create_directories(pack);
-    if (!fixture.empty()) std::filesystem::copy_file(Fixture(fixture), pack + asName);
+    if (!fixture.empty()) std::filesystem::copy_file(FixturePath(fixture), pack + asName);
     validator.SetVariable("UpdateTempPath", pack);
     validator.SetVariable("appdb", "/data/app.db");
     validator.SetVariable("MSDEDataBase", "");

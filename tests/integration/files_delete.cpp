@@ -1,13 +1,15 @@
 // Deletion of folder trees with and without backup, counting of files, and
 // the rule that a deletion never leaves the folder it was given.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "files/uVxFileTexts.h"
-#include "files_kit.h"
 #include "platform/VxFaultPlatform.h"
+#include "support/VxChecks.h"
+#include "support/VxFilesBench.h"
 
 using namespace vxtest;
 
@@ -131,7 +133,7 @@ TEST(FilesDelete, AFileThatCannotBeDeletedIsAFailure) {
   vx::TVxFaultPlatform fault;
   vx::TVxPlatformScope scope(&fault);
   fault.FailAt(1, vx::fkDelete);
-  EXPECT_EQ(RaisedText([&] { b.fm.DeleteDirectory(root + "*", false, true, nullptr, true); }),
+  EXPECT_EQ(ErrorOf([&] { b.fm.DeleteDirectory(root + "*", false, true, nullptr, true); }),
             "No se pudo eliminar el archivo \"" + root + "a.txt\".");
   EXPECT_TRUE(Exists(root + "s1/d.txt"));
 }
@@ -142,7 +144,7 @@ TEST(FilesDelete, ABackupThatFailsStopsTheDeletionWithItsText) {
   vx::TVxFaultPlatform fault;
   vx::TVxPlatformScope scope(&fault);
   fault.FailAt(2, vx::fkOpenWrite);  // the second backup
-  EXPECT_EQ(RaisedText([&] { b.fm.DeleteDirectory(root + "*", true, true, &b.journal, true); }),
+  EXPECT_EQ(ErrorOf([&] { b.fm.DeleteDirectory(root + "*", true, true, &b.journal, true); }),
             vx::kTextBackupFailed);
   EXPECT_EQ(b.journal.Count(), 1);
   EXPECT_TRUE(Exists(root + "b.bak"));
@@ -169,7 +171,7 @@ TEST(FilesDelete, SymbolicLinksAreRemovedButNeverFollowed) {
 TEST(FilesDelete, APathWithoutFolderIsRefused) {
   TFilesBench b;
   for (const char* path : {"", "   ", "*"}) {
-    EXPECT_EQ(RaisedText([&] { b.fm.DeleteDirectory(path, false, true, nullptr, true); }),
+    EXPECT_EQ(ErrorOf([&] { b.fm.DeleteDirectory(path, false, true, nullptr, true); }),
               "No se indicó el directorio a eliminar.")
         << "'" << path << "'";
   }

@@ -4,7 +4,7 @@
 // copy marker kept, and a cancel.
 #include <gtest/gtest.h>
 
-#include "files_kit.h"
+#include "support/VxFilesBench.h"
 #include "versions/uVxVersionMaster.h"
 
 using namespace vxtest;
@@ -162,12 +162,12 @@ TEST(FilesDiscoveryTest, EmptyOrMissingFoldersFindNothingAndACancelStops) {
 
   WriteFile(b.dir + "packs/AB0102.zip", "zip");
   node.PackFolder = b.dir + "packs/";
-  b.comm.cancel = true;
+  b.comm.cancelled = true;
   EXPECT_EQ(b.fm.GetVersion(&node), -2);
   EXPECT_EQ(node.PackFolder, b.dir + "packs/");
 
   // A failure of the search itself: the system's two status lines and -3.
-  b.comm.cancel = false;
+  b.comm.cancelled = false;
   b.validator.DeleteVariable("appcode");
   vx::TVxVersionNode newest;
   newest.PackFolder = b.dir + "packs/";

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
-#include "files_extract_kit.h"
-#include "files_kit.h"
+#include "support/VxFilesBench.h"
+#include "support/VxPacks.h"
 #include "versions/uVxVersionMaster.h"
 
 using namespace vxtest;
@@ -116,15 +117,13 @@ TEST(FilesExtractTest, BadPacksFailWithTheSystemsMessagesAndWriteNothingOutside)
 }
 
 TEST(FilesExtractTest, CancelDuringExtractionStopsWithMinusTwo) {
-  class CancellingComm : public TRecordingComm {
-   public:
-    void SetProgress(int percent) override {
-      TRecordingComm::SetProgress(percent);
-      if (percent > 0 && percent < 100) cancel = true;
-    }
-  };
   ExtractBench b;
-  CancellingComm comm;
+  // The user cancels once the extraction has started and before it ends.
+  RecordingComm comm;
+  comm.cancelWhen = [&comm] {
+    return std::any_of(comm.progress.begin(), comm.progress.end(),
+                       [](int percent) { return percent > 0 && percent < 100; });
+  };
   b.fm.SetProcessComm(&comm);
   TPackFiles files = kFiles;
   for (int i = 0; i < 8; ++i) files["Server/grande" + std::to_string(i)] = Noise(300000, i);

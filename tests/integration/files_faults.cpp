@@ -2,8 +2,10 @@
 // backup, are broken at every file operation in turn (and by a full disk at
 // every write); a broken step is never reported as success, and replaying the
 // journal puts every file back byte for byte and mode for mode.
-#include "files_kit.h"
+#include <gtest/gtest.h>
+
 #include "platform/VxFaultPlatform.h"
+#include "support/VxFilesBench.h"
 
 using namespace vxtest;
 

@@ -7,7 +7,8 @@
 #include <filesystem>
 
 #include "files/uVxFileWalk.h"
-#include "files_kit.h"
+#include "support/VxChecks.h"
+#include "support/VxFilesBench.h"
 
 using namespace vxtest;
 
@@ -54,7 +55,7 @@ TEST(FilesNoCase, PathsAreFoundFolderByFolderWithoutCase) {
     if (r.resolved) {
       EXPECT_EQ(vx::ResolvePathNoCase(root + r.given), root + r.resolved);
     } else {
-      EXPECT_EQ(RaisedText([&] { vx::ResolvePathNoCase(root + r.given); }),
+      EXPECT_EQ(ErrorOf([&] { vx::ResolvePathNoCase(root + r.given); }),
                 AmbiguousNames(root + r.first, root + r.second));
     }
   }
@@ -81,7 +82,7 @@ TEST(FilesNoCase, APlainNameAfterTheFolderIsFoundAndAMaskIsKept) {
     if (r.resolved) {
       EXPECT_EQ(vx::ResolveMaskPathNoCase(root + r.given), root + r.resolved);
     } else {
-      EXPECT_EQ(RaisedText([&] { vx::ResolveMaskPathNoCase(root + r.given); }),
+      EXPECT_EQ(ErrorOf([&] { vx::ResolveMaskPathNoCase(root + r.given); }),
                 AmbiguousNames(root + "dup/PUESTO.CFG", root + "dup/puesto.cfg"));
     }
   }
@@ -95,14 +96,14 @@ TEST(FilesNoCase, FolderNamesKnowTheNamesAddedToThem) {
   names.Add("Nuevo.txt");
   EXPECT_EQ(names.Find("NUEVO.TXT"), "Nuevo.txt");
   names.Add("NUEVO.TXT");
-  EXPECT_EQ(RaisedText([&] { names.Find("nuevo.txt"); }),
+  EXPECT_EQ(ErrorOf([&] { names.Find("nuevo.txt"); }),
             AmbiguousNames(root + "Programa/Nuevo.txt", root + "Programa/NUEVO.TXT"));
   // Three spellings are all named.
   vx::TVxFolderNames three(root + "x/", {"a", "A", "b"});
   three.Add("a");  // already known: no second entry
   EXPECT_EQ(three.Matches("A").size(), 2u);
   vx::TVxFolderNames many(root + "x/", {"ab", "AB", "Ab"});
-  EXPECT_EQ(RaisedText([&] { many.Find("aB"); }),
+  EXPECT_EQ(ErrorOf([&] { many.Find("aB"); }),
             "Los nombres \"" + root + "x/ab\", \"" + root + "x/AB\" y \"" + root +
                 "x/Ab\" sólo se diferencian en mayúsculas y minúsculas; no se sabe cuál usar. "
                 "Deje sólo uno de ellos.");

@@ -3,11 +3,13 @@
 // into the updates folder, a backup), and a journaled target is left to its
 // journal line. First with injected faults at each write and close, then on a
 // small file system that is really full.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "files/uVxFileTexts.h"
-#include "files_kit.h"
 #include "platform/VxFaultPlatform.h"
+#include "support/VxFilesBench.h"
 #include "support/VxTinyFs.h"
 
 using namespace vxtest;
@@ -62,7 +64,7 @@ TEST_P(FilesNoSpace, SaysSoAndLeavesNoUselessPartialFile) {
       fault.FailAt(c.nth, vx::fkWrite);
       break;
     case Inject::Cancel:
-      b.comm.cancel = true;
+      b.comm.cancelled = true;
       break;
   }
   EXPECT_EQ(b.Copy(source, target, false, false, c.journal), c.result);

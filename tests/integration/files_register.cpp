@@ -1,18 +1,16 @@
 // Component registration with real libraries, directly and when the copy
 // replaces a component.
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 
-#include "files_kit.h"
+#include "support/VxChecks.h"
+#include "support/VxFilesBench.h"
 
 using namespace vxtest;
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  return std::string(VX_LIB_DIR) + "/fixtures/" + name + ".so";
-}
 
 struct TRegisterBench : TFilesBench {
   std::string log = dir + "reg.log";
@@ -23,7 +21,7 @@ struct TRegisterBench : TFilesBench {
   ~TRegisterBench() { unsetenv("VXFIX_REG_ANSWER"); }
   std::string Component(const std::string& fixture, const std::string& name) {
     std::filesystem::create_directories(dir + "c");
-    std::filesystem::copy_file(Fixture(fixture), dir + "c/" + name);
+    std::filesystem::copy_file(FixturePath(fixture), dir + "c/" + name);
     return dir + "c/" + name;
   }
 };
@@ -41,7 +39,7 @@ TEST(FilesRegister, RegistrableLibraryIsAskedToRegisterAndUnregister) {
 TEST(FilesRegister, WhatCannotBeRegistered) {
   TRegisterBench b;
   const std::string plain = b.Component("vxfix_plain", "plain.dll");
-  EXPECT_EQ(RaisedText([&] { b.fm.Register(plain); }), "El archivo no es registrable.");
+  EXPECT_EQ(ErrorOf([&] { b.fm.Register(plain); }), "El archivo no es registrable.");
   EXPECT_TRUE(b.fm.Register(plain, false));  // silenced failures answer true
   WriteFile(b.dir + "c/text.dll", "no library");
   for (const std::string& file : {b.dir + "c/text.dll", b.dir + "c/missing.dll"}) {

@@ -1,6 +1,9 @@
 // Small file services: the version file with its undo line, and the existence test.
-#include "files_kit.h"
+#include <gtest/gtest.h>
+
 #include "platform/VxFaultPlatform.h"
+#include "support/VxChecks.h"
+#include "support/VxFilesBench.h"
 
 using namespace vxtest;
 
@@ -64,7 +67,7 @@ TEST(FilesServices, FileExistTellsMissingFromPresent) {
   EXPECT_TRUE(b.fm.FileExist(b.dir + "here"));
   EXPECT_FALSE(b.fm.FileExist(b.dir + "gone"));
   vx::TVxFileMaster bare;
-  EXPECT_EQ(RaisedText([&] { bare.FileExist(b.dir + "here"); }),
+  EXPECT_EQ(ErrorOf([&] { bare.FileExist(b.dir + "here"); }),
             "FileExist: ValidatorMaster no definido");
 }
 

@@ -1,14 +1,16 @@
 // Shortcuts as freedesktop launchers: the fields read back, the Exec quoting
 // checked by the desktop's own launcher (gio), folder creation, and a write
 // that breaks at any step leaving the old launcher whole.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <sstream>
 
-#include "files_kit.h"
 #include "platform/VxFaultPlatform.h"
+#include "support/VxChecks.h"
+#include "support/VxFilesBench.h"
 
 namespace vxtest {
 namespace {
@@ -174,7 +176,7 @@ TEST(FilesShortcut, CreatesTheFolderChainAndReplacesAnOldLauncher) {
 
   // A file where the folder should be: the folder cannot be made, the write fails.
   WriteFile(b.dir + "blocked", "a file");
-  EXPECT_EQ(RaisedText([&] { b.fm.CreateShortcut(b.dir + "blocked/x", "/p", 0, "", 1); }),
+  EXPECT_EQ(ErrorOf([&] { b.fm.CreateShortcut(b.dir + "blocked/x", "/p", 0, "", 1); }),
             "No se pudo crear el acceso directo \"" + b.dir + "blocked/x.desktop\".");
 }
 
@@ -195,13 +197,13 @@ TEST(FilesShortcut, ABrokenWriteLeavesTheOldLauncherWhole) {
     b.fm.CreateShortcut(link, "/old", 0, "", 1);
     fault.Reset();
     fault.FailAt(n, kinds);
-    EXPECT_NE(RaisedText([&] { b.fm.CreateShortcut(link, "/new", 0, "", 1); }), "<no failure>");
+    EXPECT_NE(ErrorOf([&] { b.fm.CreateShortcut(link, "/new", 0, "", 1); }), "");
     EXPECT_EQ(ReadFile(link + ".desktop"), old);
     EXPECT_FALSE(Exists(b.dir + "menu/.App.desktop.tmp"));
   }
   fault.Reset();
   fault.DiskFullAt(1);
-  EXPECT_NE(RaisedText([&] { b.fm.CreateShortcut(link, "/new", 0, "", 1); }), "<no failure>");
+  EXPECT_NE(ErrorOf([&] { b.fm.CreateShortcut(link, "/new", 0, "", 1); }), "");
   EXPECT_EQ(ReadFile(link + ".desktop"), old);
 }
 

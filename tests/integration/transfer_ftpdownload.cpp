@@ -11,10 +11,13 @@
 #include <memory>
 
 #include "platform/VxFaultPlatform.h"
+#include "support/VxFakeApp.h"
+#include "support/VxRecordingComm.h"
+#include "support/VxSandbox.h"
 #include "support/VxTinyFs.h"
+#include "support/VxTransferLab.h"
 #include "transfer/uVxFTPMaster.h"
 #include "transfer/uVxHTTPMaster.h"
-#include "transfer_lab.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
@@ -58,10 +61,10 @@ class FtpDownload : public ::testing::Test {
   void SetUp() override {
     unsetenv("VX_CA_FILE");
     folder_ = vxtest::MakeTempDir("prog");
-    app_ = std::make_unique<vxtest::SandboxApp>(folder_);
-    v_ = std::make_unique<TVxValidatorMaster>(app_.get());
+    app_.exe = folder_ + "setup";  // the settings file is looked for beside it
+    v_ = std::make_unique<TVxValidatorMaster>(&app_);
     v_->SetVariable("updatepath", folder_ + "updates/");
-    ftp_.SetMasters(&comm_, v_.get(), app_.get());
+    ftp_.SetMasters(&comm_, v_.get(), &app_);
     FtpRoot();
     TransferLab::Get().ClearFtpLogs();
   }
@@ -98,7 +101,7 @@ class FtpDownload : public ::testing::Test {
   }
 
   std::string folder_;
-  std::unique_ptr<vxtest::SandboxApp> app_;
+  vxtest::FakeApp app_;
   std::unique_ptr<TVxValidatorMaster> v_;
   vxtest::RecordingComm comm_;
   TVxFTPMaster ftp_;
@@ -418,7 +421,7 @@ TEST_F(FtpDownload, FindsTheNewestVersionAndDownloadsIt) {
   v_->SetVariable("CodGar", "W-1");
   v_->SetVariable("ServerVer", "05.10");
   TVxHTTPMaster http;
-  http.SetMasters(&comm_, v_.get(), app_.get());
+  http.SetMasters(&comm_, v_.get(), &app_);
   TVxVersionNode node;
   ASSERT_EQ(http.GetVersion(&node, true), 1) << LastText();
   ASSERT_TRUE(ftp_.GetVersion(&node, false, false)) << LastText();

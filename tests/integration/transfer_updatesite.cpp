@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "common/VxError.h"
+#include "support/VxFakeApp.h"
+#include "support/VxRecordingComm.h"
+#include "support/VxSandbox.h"
+#include "support/VxTransferLab.h"
 #include "transfer/uVxHTTPMaster.h"
 #include "transfer/uVxUpdateReply.h"
-#include "transfer_lab.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
@@ -59,14 +62,14 @@ class UpdateSite : public ::testing::Test {
     unsetenv("VX_CA_FILE");
     unsetenv("VX_UPDATE_HOST");
     folder_ = vxtest::MakeTempDir("prog");
-    app_ = std::make_unique<vxtest::SandboxApp>(folder_);
-    v_ = std::make_unique<TVxValidatorMaster>(app_.get());
+    app_.exe = folder_ + "setup";  // the settings file is looked for beside it
+    v_ = std::make_unique<TVxValidatorMaster>(&app_);
     v_->SetVariable("appcode", "AB");
     v_->SetVariable("CodGar", "W-1");
     v_->SetVariable("ServerVer", "05.10");
     v_->SetVariable("SetupAppVersion", "1.0.0.0");
     v_->SetVariable("updatepath", folder_ + "updates/");
-    http_.SetMasters(&comm_, v_.get(), app_.get());
+    http_.SetMasters(&comm_, v_.get(), &app_);
     catalogue_.SetMyValidatorMaster(v_.get());
   }
   void TearDown() override {
@@ -91,7 +94,7 @@ class UpdateSite : public ::testing::Test {
   }
 
   std::string folder_;
-  std::unique_ptr<vxtest::SandboxApp> app_;
+  vxtest::FakeApp app_;
   std::unique_ptr<TVxValidatorMaster> v_;
   vxtest::RecordingComm comm_;
   TVxHTTPMaster http_;
@@ -119,7 +122,7 @@ TEST_F(UpdateSite, FindsTheNewestVersion) {
   EXPECT_EQ(comm_.statuses.back(), LastText());
   EXPECT_EQ(comm_.progress.front(), 0);
   EXPECT_EQ(comm_.progress.back(), 100);
-  EXPECT_GT(app_->pumps, 0);
+  EXPECT_GT(app_.pumps, 0);
   EXPECT_NE(TransferLab::Get().SiteRequests(port).find(
                 "GET /soporte/lnk_upd.asp?APP=AB&COD=W-1&VER=05.10&UPD=XX.XX "),
             std::string::npos);

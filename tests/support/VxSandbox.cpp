@@ -2,21 +2,35 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
+
+#include "common/VxText.h"
 
 extern char** environ;
 
 namespace vxtest {
 namespace fs = std::filesystem;
+
+namespace {
+
+int ExitStatusOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
 
 std::string MakeTempDir(const std::string& hint) {
   static int counter = 0;
@@ -33,6 +47,13 @@ void WriteFile(const std::string& path, const std::string& content) {
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 
+void WriteFileMode(const std::string& path, const std::string& content, unsigned mode) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  WriteFile(path, content);
+  ::chmod(path.c_str(), mode);
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::ostringstream s;
@@ -45,7 +66,20 @@ bool Exists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
+unsigned ModeOf(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
 std::string BinPath(const std::string& name) { return std::string(VX_BIN_DIR) + "/" + name; }
+
+std::string FixturePath(const std::string& name) {
+  return std::string(VX_LIB_DIR) + "/fixtures/" + name + ".so";
+}
+
+std::string ToolPath(const std::string& name) {
+  return std::string(VX_SOURCE_DIR) + "/tools/" + name;
+}
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::map<std::string, std::string>& env, const std::string& input,
@@ -127,7 +161,79 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   if (inPipe[1] >= 0) close(inPipe[1]);
   int status = 0;
   waitpid(pid, &status, 0);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.exitCode = ExitStatusOf(status);
+  return r;
+}
+
+RunResult RunAndSignal(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& marker, int signal) {
+  const std::string dir = MakeTempDir("signal");
+  const std::string outFile = dir + "out.txt", errFile = dir + "err.txt";
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  RunResult r;
+  if (rc != 0) return r;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (ReadFile(outFile).find(marker) == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  kill(pid, signal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exitCode = ExitStatusOf(status);
+  r.out = ReadFile(outFile);
+  r.err = ReadFile(errFile);
+  return r;
+}
+
+RunResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& prompt, const std::string& reply) {
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  RunResult r;
+  if (pid < 0) return r;
+  std::string shown;
+  bool typed = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;  // the program has ended (EIO)
+      shown.append(buf, static_cast<size_t>(n));
+    }
+    if (!typed && shown.find(prompt) != std::string::npos) {
+      const std::string line = reply + "\r";
+      typed = write(master, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    }
+    if (std::chrono::steady_clock::now() > deadline) kill(pid, SIGKILL);
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exitCode = ExitStatusOf(status);
+  r.out = vx::ReplaceAll(shown, "\r\n", "\n");
   return r;
 }
 

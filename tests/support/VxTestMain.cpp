@@ -23,11 +23,11 @@ int main(int argc, char** argv) {
   if (!mkdtemp(base.data())) return 99;
   vxtest::g_root = base + "/";
   const char* dirs[][2] = {
-      {"VX_REGISTRY_DIR", "registry"},   {"VX_SYSTEM_DIR", "windows/system32"},
-      {"VX_WINDOWS_DIR", "windows"},     {"VX_COMMON_APPDATA", "common-appdata"},
+      {"VX_REGISTRY_DIR", "registry"},       {"VX_SYSTEM_DIR", "windows/system32"},
+      {"VX_WINDOWS_DIR", "windows"},         {"VX_COMMON_APPDATA", "common-appdata"},
       {"VX_LOCAL_APPDATA", "local-appdata"}, {"VX_TEMP_DIR", "tmp"},
-      {"VX_PROGRAMS_DIR", "programs"},   {"VX_DESKTOP_DIR", "desktop"},
-      {"VX_AUTOSTART_DIR", "autostart"}, {"VX_HOME_DIR", "home"}};
+      {"VX_PROGRAMS_DIR", "programs"},       {"VX_DESKTOP_DIR", "desktop"},
+      {"VX_AUTOSTART_DIR", "autostart"},     {"VX_HOME_DIR", "home"}};
   for (auto& d : dirs) {
     std::string p = vxtest::g_root + d[1];
     fs::create_directories(p);

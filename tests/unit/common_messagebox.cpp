@@ -2,12 +2,12 @@
 // flags, default and escape answers, and mBox over a presenter.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/VxError.h"
 #include "common/VxMessageBox.h"
+#include "support/VxScriptedPresenter.h"
 
 namespace vx {
 namespace {
@@ -144,23 +144,11 @@ TEST(CommonMBox, ButtonsAndEscapeAnswers) {
   }
 }
 
-// Records the boxes it is asked to show and answers as told.
-class RecordingPresenter : public IMessagePresenter {
- public:
-  std::vector<MBoxSpec> shown;
-  std::string reply = "S";
-  bool fail = false;
-  std::string Show(const MBoxSpec& box) override {
-    shown.push_back(box);
-    if (fail) throw std::runtime_error("sin pantalla");
-    return reply;
-  }
-};
-
 class CommonMBoxPresenter : public ::testing::Test {
  protected:
+  CommonMBoxPresenter() { presenter.otherwise = "S"; }
   void TearDown() override { SetMessagePresenter(nullptr); }
-  RecordingPresenter presenter;
+  vxtest::ScriptedPresenter presenter;
 };
 
 TEST_F(CommonMBoxPresenter, WithoutPresenterTheDefaultButtonAnswers) {
@@ -194,7 +182,7 @@ TEST_F(CommonMBoxPresenter, PresenterReceivesTheDecodedBox) {
 
 TEST_F(CommonMBoxPresenter, BoxNotShownGivesEmptyAnswer) {
   SetMessagePresenter(&presenter);
-  presenter.reply = "";
+  presenter.otherwise = "";
   EXPECT_EQ(mBox("t", "SN", "P"), "");
 }
 

@@ -4,11 +4,12 @@
 
 #include <stdexcept>
 
-#include "unit/common_zip_kit.h"
+#include "support/VxSandbox.h"
+#include "support/VxZipKit.h"
 
 namespace {
 
-using namespace zipkit;
+using namespace vxtest;
 using vx::TVxZip;
 
 const char* const kPassword = "Pw-de_prueba.2024!";
@@ -445,7 +446,7 @@ TEST_F(ZipAbort, ZippingStopsWith518AndLeavesTheArchiveAsItWas) {
   EXPECT_EQ(z.Zip(), vx::kZipAborted);
   EXPECT_LE(seen.back(), 20);
   EXPECT_EQ(vxtest::ReadFile(archive), before);
-  EXPECT_EQ(zipkit::Listing(archive.substr(0, archive.rfind('/'))).size(), 1u);  // no temp left
+  EXPECT_EQ(Listing(archive.substr(0, archive.rfind('/'))).size(), 1u);  // no temp left
 }
 
 TEST(Zip, AnExceptionInsideACallbackGives999) {

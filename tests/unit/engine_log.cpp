@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "common/VxText.h"
-#include "engine_fixture.h"
+#include "support/VxEngineRun.h"
 
 using namespace vx;
 using namespace vxtest;

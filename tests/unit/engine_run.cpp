@@ -5,7 +5,7 @@
 
 #include "common/VxError.h"
 #include "common/VxText.h"
-#include "engine_fixture.h"
+#include "support/VxEngineRun.h"
 #include "transfer/uVxFTPMaster.h"
 #include "transfer/uVxHTTPMaster.h"
 

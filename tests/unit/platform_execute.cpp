@@ -22,8 +22,7 @@ class ExecuteTest : public ::testing::Test {
   // Writes an executable shell script and returns its path.
   std::string Script(const std::string& name, const std::string& body, mode_t mode = 0755) {
     std::string path = dir_ + name;
-    WriteFile(path, "#!/bin/sh\n" + body);
-    chmod(path.c_str(), mode);
+    vxtest::WriteFileMode(path, "#!/bin/sh\n" + body, mode);
     return path;
   }
   bool WaitForFile(const std::string& path) {

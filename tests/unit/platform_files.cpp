@@ -47,8 +47,7 @@ TEST_F(FilesTest, RunningProgramFileIsInUse) {
   EXPECT_GT(size, 0);
   EXPECT_EQ(p_.FileSize(self, true), -1);
   // The same bytes under another name are not running.
-  WriteFile(dir_ + "copy", vxtest::ReadFile(self));
-  chmod((dir_ + "copy").c_str(), 0755);
+  vxtest::WriteFileMode(dir_ + "copy", vxtest::ReadFile(self), 0755);
   EXPECT_EQ(p_.FileSize(dir_ + "copy", true), size);
 }
 

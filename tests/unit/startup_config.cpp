@@ -8,7 +8,7 @@
 #include "common/VxText.h"
 #include "startup/Setup.h"
 #include "startup/uVxConfig.h"
-#include "startup_fixture.h"
+#include "support/VxEngineRun.h"
 #include "validator/uVxValidatorMaster.h"
 
 using namespace vx;

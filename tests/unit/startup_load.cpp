@@ -10,7 +10,7 @@
 #include "startup/Setup.h"
 #include "startup/uVxExceptionHook.h"
 #include "startup/uVxSettings.h"
-#include "startup_fixture.h"
+#include "support/VxEngineRun.h"
 #include "validator/uVxValidatorMaster.h"
 
 using namespace vx;

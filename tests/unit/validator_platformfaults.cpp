@@ -7,75 +7,23 @@
 #include <map>
 
 #include "common/VxError.h"
-#include "engine/uVxCommInterface.h"
-#include "platform/VxFaultPlatform.h"
+#include "support/VxChecks.h"
+#include "support/VxRecordingComm.h"
 #include "support/VxSandbox.h"
+#include "support/VxTestPlatform.h"
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {
 namespace {
 
 using V = TVxValidatorMaster;
-
-// The POSIX platform, except where a test sets an answer.
-class FakePlatform : public TVxFaultPlatform {
- public:
-  std::map<int, std::string> shellFolders;  // missing number: the real answer
-  std::optional<std::string> windowsFolder, systemFolder, localAppData, commonAppData;
-  std::optional<std::string> machineName, loginName;
-  std::map<std::string, std::string> versions;  // file -> version resource text
-  bool deleteRefusesReadOnly = false;           // deletes as Windows does
-  bool deleteAlwaysFails = false;
-  bool statThrows = false;
-
-  FileAttrs Stat(const std::string& p) override {
-    if (statThrows) Raise("disco no disponible");
-    return TVxFaultPlatform::Stat(p);
-  }
-  bool DeleteFile(const std::string& p) override {
-    if (deleteAlwaysFails || (deleteRefusesReadOnly && Stat(p).readOnly)) return false;
-    return TVxFaultPlatform::DeleteFile(p);
-  }
-  std::string WindowsFolder() override {
-    return windowsFolder.value_or(TVxFaultPlatform::WindowsFolder());
-  }
-  std::string SystemFolder() override {
-    return systemFolder.value_or(TVxFaultPlatform::SystemFolder());
-  }
-  std::string ShellFolder(int n) override {
-    auto it = shellFolders.find(n);
-    return it != shellFolders.end() ? it->second : TVxFaultPlatform::ShellFolder(n);
-  }
-  std::string CommonAppDataFolder() override {
-    return commonAppData.value_or(TVxFaultPlatform::CommonAppDataFolder());
-  }
-  std::string LocalAppDataFolder() override {
-    return localAppData.value_or(TVxFaultPlatform::LocalAppDataFolder());
-  }
-  std::string MachineName() override {
-    return machineName.value_or(TVxFaultPlatform::MachineName());
-  }
-  std::string LoginName() override { return loginName.value_or(TVxFaultPlatform::LoginName()); }
-  std::string FileVersion(const std::string& p) override {
-    auto it = versions.find(p);
-    return it != versions.end() ? it->second : TVxFaultPlatform::FileVersion(p);
-  }
-};
+using vxtest::ErrorOf;
 
 class ValidatorOnFakePlatform : public ::testing::Test {
  protected:
-  FakePlatform fake;
+  vxtest::TestPlatform fake;  // the POSIX platform, except where a test sets an answer
   TVxPlatformScope scope{&fake};
 };
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVxError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST_F(ValidatorOnFakePlatform, SpecialFolderFailures) {
   fake.shellFolders = {{5, ""}, {28, ""}, {26, "/home/u/datos"}};
@@ -152,37 +100,11 @@ TEST_F(ValidatorOnFakePlatform, ZipLibraryMustBeRecentEnough) {
   EXPECT_TRUE(v.IsZipComponentAvailable());
 }
 
-// Records the log lines the engine would write.
-class LogComm : public TProcessMasterCommInterface {
- public:
-  std::vector<std::string> log;
-  void WriteLog(const std::string& text) override { log.push_back(text); }
-  void SetSetupFormComm(TSetupFormCommInterface*) override {}
-  void GetVariable(const std::string&, std::string&) override {}
-  void SetVariable(const std::string&, const std::string&) override {}
-  void ReplaceVariables(const std::string&, std::string&) override {}
-  void SetTextToFixedSizeLabel(const std::string&, IVxFixedLabel*, bool) override {}
-  void UserNext(bool) override {}
-  void UserCancel(bool) override {}
-  bool IsCancelled() override { return false; }
-  bool IsStarted() override { return true; }
-  int RunProcess() override { return 0; }
-  std::vector<std::string> SplitCommandLine(const std::string&) override { return {}; }
-  void ShowStatus(const std::string&) override {}
-  void ShowDetail(const std::string&) override {}
-  void ShowAction(const std::string&, int) override {}
-  void SetProgress(int) override {}
-  void SetMode(int) override {}
-  void GetResponse(int, std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void ShowVariableList() override {}
-};
-
 TEST_F(ValidatorOnFakePlatform, Eliminar) {
   namespace fs = std::filesystem;
   const std::string dir = vxtest::MakeTempDir("del");
   V v;
-  LogComm comm;
+  vxtest::RecordingComm comm;
   v.SetProcessMaster(&comm);
   struct Case {
     const char* what;
@@ -207,13 +129,13 @@ TEST_F(ValidatorOnFakePlatform, Eliminar) {
     }
     fake.deleteRefusesReadOnly = c.windowsDelete;
     fake.deleteAlwaysFails = c.failing;
-    comm.log.clear();
+    comm.logs.clear();
     EXPECT_EQ(v.Eliminar(path), c.result) << c.what;
     EXPECT_EQ(fs::exists(path), c.remains) << c.what;
     if (c.remains) {
       EXPECT_EQ(Platform().Stat(path).readOnly, c.readOnly) << c.what;
     }
-    EXPECT_EQ(comm.log, std::vector<std::string>{"Eliminar: " + path}) << c.what;
+    EXPECT_EQ(comm.logs, std::vector<std::string>{"Eliminar: " + path}) << c.what;
   }
   fake.deleteAlwaysFails = false;
 

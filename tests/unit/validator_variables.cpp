@@ -7,21 +7,14 @@
 #include <functional>
 
 #include "common/VxError.h"
-#include "engine/uVxCommInterface.h"
+#include "support/VxChecks.h"
+#include "support/VxFakeApp.h"
 #include "validator/uVxValidatorMaster.h"
 
 namespace vx {
 namespace {
 
-// Message of the error f raises, or "" when it raises none.
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EVxError& e) {
-    return e.what();
-  }
-  return "";
-}
+using vxtest::ErrorOf;
 
 class ValidatorTable : public ::testing::Test {
  protected:
@@ -248,23 +241,8 @@ TEST_F(ValidatorExpansion, ReplaceVariableAndReplaceText) {
 
 // ---- value checks ----
 
-class FakeApp : public IVxApplication {
- public:
-  explicit FakeApp(std::vector<std::string> params) : params_(std::move(params)) {}
-  void ProcessMessages() override {}
-  bool Terminated() const override { return false; }
-  void Terminate() override {}
-  const std::vector<std::string>& Params() const override { return params_; }
-  std::string ExeName() const override { return params_.at(0); }
-  void SetTitle(const std::string&) override {}
-  std::string Title() const override { return ""; }
-
- private:
-  std::vector<std::string> params_;
-};
-
 TEST(ValidatorValues, ObtenerParametro) {
-  FakeApp app({"/opt/brevant/setup", " 05.10 ", "/srv/app dir/"});
+  vxtest::FakeApp app({"/opt/brevant/setup", " 05.10 ", "/srv/app dir/"});
   TVxValidatorMaster withApp(&app);
   TVxValidatorMaster without;
   struct Case {

@@ -1,24 +1,17 @@
-// Test kit of pack tests: update packs built for real, with Info-ZIP zip -P,
-// with the pack builder tools/mkpack.sh or with our zip component, and packs
-// spoilt on purpose (damaged data, an entry that climbs out of its folder).
-#pragma once
+#include "support/VxPacks.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
-#include <map>
-#include <string>
-#include <vector>
 
 #include "common/VxZip.h"
 #include "support/VxSandbox.h"
+#include "support/VxZipKit.h"
 
 namespace vxtest {
 
-using TPackFiles = std::map<std::string, std::string>;  // path inside the pack -> content
-
-enum class TPackMaker { InfoZip, PackBuilder, Component, SevenZip };
-
-inline const char* MakerName(TPackMaker maker) {
+const char* MakerName(TPackMaker maker) {
   switch (maker) {
     case TPackMaker::InfoZip:
       return "zip -P";
@@ -31,9 +24,8 @@ inline const char* MakerName(TPackMaker maker) {
   }
 }
 
-// The information file of a pack with the given script lines.
-inline std::string InfoIni(const std::string& version, const std::string& required,
-                           const std::vector<std::string>& script) {
+std::string InfoIni(const std::string& version, const std::string& required,
+                    const std::vector<std::string>& script) {
   std::string text = "[Info]\r\nVersion=" + version + "\r\n";
   if (!required.empty()) text += "RequiresVersion=" + required + "\r\n";
   text += "ReleaseDate=15/01/2025\r\n[Script]\r\n";
@@ -41,13 +33,23 @@ inline std::string InfoIni(const std::string& version, const std::string& requir
   return text;
 }
 
-// Writes files into a fresh folder and packs it into out with password.
-inline void MakePack(const std::string& out, const TPackFiles& files, const std::string& password,
-                     TPackMaker maker = TPackMaker::InfoZip) {
-  const std::string staging = MakeTempDir("pack");
-  for (const auto& [path, content] : files) WriteFile(staging + path, content);
+namespace {
+
+// A fresh folder holding files under folder; out is made ready to be written.
+std::string Stage(const std::string& hint, const std::string& out, const TPackFiles& files,
+                  const std::string& folder = "") {
+  const std::string staging = MakeTempDir(hint);
+  for (const auto& [path, content] : files) WriteFile(staging + folder + path, content);
   std::filesystem::create_directories(std::filesystem::path(out).parent_path());
   std::filesystem::remove(out);
+  return staging;
+}
+
+}  // namespace
+
+void MakePack(const std::string& out, const TPackFiles& files, const std::string& password,
+              TPackMaker maker) {
+  const std::string staging = Stage("pack", out, files);
   RunResult r;
   switch (maker) {
     case TPackMaker::InfoZip:
@@ -60,8 +62,7 @@ inline void MakePack(const std::string& out, const TPackFiles& files, const std:
       auto it = files.find("Info.ini");
       WriteFile(info, it == files.end() ? "" : it->second);
       std::filesystem::remove(staging + "Info.ini");
-      r = RunProgram(std::string(VX_SOURCE_DIR) + "/tools/mkpack.sh",
-                     {"--password", password, staging, info, out});
+      r = RunProgram(ToolPath("mkpack.sh"), {"--password", password, staging, info, out});
       break;
     }
     case TPackMaker::SevenZip:
@@ -70,11 +71,7 @@ inline void MakePack(const std::string& out, const TPackFiles& files, const std:
       break;
     case TPackMaker::Component: {
       vx::TVxZip zip;
-      zip.ZipFilename = out;
-      zip.BasePath = staging;
-      zip.EncryptionPassword = password;
-      zip.ProcessSubfolders = true;
-      zip.FilesToProcess = {"*"};
+      SetUpZip(zip, out, staging, password);
       r.exitCode = zip.Zip();
       r.err = zip.LastErrorText();
       break;
@@ -83,10 +80,16 @@ inline void MakePack(const std::string& out, const TPackFiles& files, const std:
   ASSERT_EQ(r.exitCode, 0) << MakerName(maker) << ": " << r.out << r.err;
 }
 
-// Rewrites the archive's directory as Windows archivers write it: every entry made on FAT
-// ("version made by" host 0) with DOS attributes only (0x10 folder, 0x20 file), so that no entry
-// carries Unix permission bits. The entries' data (encrypted or not) is left as it is.
-inline void MadeOnWindows(const std::string& path) {
+void MakePack7z(const std::string& out, const TPackFiles& files, const std::string& password,
+                const std::string& folder) {
+  const std::string staging = Stage("pack7z", out, files, folder);
+  const RunResult r =
+      RunProgram("/usr/bin/7z", {"a", "-tzip", "-bd", "-p" + password, "-mem=AES256", out, "*"}, {},
+                 "", staging);
+  ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
+void MadeOnWindows(const std::string& path) {
   std::string bytes = ReadFile(path);
   auto u16 = [&](size_t at) {
     return size_t(uint8_t(bytes[at])) | size_t(uint8_t(bytes[at + 1])) << 8;
@@ -107,9 +110,7 @@ inline void MadeOnWindows(const std::string& path) {
   WriteFile(path, bytes);
 }
 
-// A pack whose one entry climbs out of the target folder ("../" + name),
-// written by Python's zipfile (Info-ZIP and our component refuse to).
-inline void MakeClimbingPack(const std::string& out, const std::string& name) {
+void MakeClimbingPack(const std::string& out, const std::string& name) {
   const RunResult r = RunProgram("/usr/bin/python3",
                                  {"-c",
                                   "import sys, zipfile\n"
@@ -120,17 +121,14 @@ inline void MakeClimbingPack(const std::string& out, const std::string& name) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
 }
 
-// Spoils the compressed data in the middle of the archive (its directory at
-// the end stays readable, so the damage shows when the data is read).
-inline void Damage(const std::string& path) {
+void Damage(const std::string& path) {
   std::string bytes = ReadFile(path);
   ASSERT_GT(bytes.size(), 4000u);
   for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 64; ++i) bytes[i] = char(~bytes[i]);
   WriteFile(path, bytes);
 }
 
-// Text that deflates poorly, so that a pack of it takes several progress steps.
-inline std::string Noise(size_t size, unsigned seed) {
+std::string Noise(size_t size, unsigned seed) {
   std::string text(size, ' ');
   uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
   for (char& c : text) {

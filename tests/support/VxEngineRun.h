@@ -1,45 +1,40 @@
-// Test fixture of the engine tests: a recording form, an engine whose pack
-// search and application are scripted by each test, and a prepared run.
+// The engine on a bench, for the start-up and engine tests: an engine whose
+// pack search, application and site queries each test may script, a prepared
+// run with its platform, application, form and message boxes, a run over an
+// installed program with the company's pack password, and resetting the
+// program-wide state between tests.
+// Header-only: it derives from the product's engine, which the tests that use
+// it link through their own area's library.
 #pragma once
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
-#include "startup_fixture.h"
+#include "startup/uGlobals.h"
+#include "support/VxFakeApp.h"
+#include "support/VxInstallation.h"
+#include "support/VxRecordingForm.h"
+#include "support/VxSandbox.h"
+#include "support/VxScriptedPresenter.h"
+#include "support/VxTestPlatform.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vxtest {
 
-class FakeForm : public vx::TSetupFormCommInterface {
- public:
-  std::vector<std::string> calls;  // "status:x", "action:x", "mode:2", "cancel:0", ...
-  std::map<int, std::string> responses;
-  bool questionPending = false;  // the question page was shown and not answered yet
-  void SetProcessMaster(vx::TProcessMasterCommInterface*) override {}
-  void ShowStatus(const std::string& t) override { calls.push_back("status:" + t); }
-  void ShowDetail(const std::string& t) override { calls.push_back("detail:" + t); }
-  void ShowAction(const std::string& t, int k) override {
-    calls.push_back("action:" + t + "#" + std::to_string(k));
-  }
-  void SetProgress(int) override {}
-  void SetMode(int m) override {
-    calls.push_back("mode:" + std::to_string(m));
-    if (m == vx::pmQuestion) questionPending = true;
-  }
-  void GetResponse(int m, std::string& a) override { a = responses[m]; }
-  void SetTitle(const std::string& t) override { calls.push_back("title:" + t); }
-  void EnableCancel(bool e) override { calls.push_back(std::string("cancel:") + (e ? "1" : "0")); }
-  void ShowAppsDetail(const std::vector<std::string>*) override {}
-  bool Has(const std::string& call) const {
-    for (const auto& c : calls)
-      if (c == call) return true;
-    return false;
-  }
-};
+// Resets the program-wide state between tests.
+inline void ResetGlobals() {
+  vx::ProcessMaster.reset();
+  vx::ReleaseProcessState();
+  vx::AppCodes.clear();
+  vx::WorkingMode = vx::wmNormal;
+  vx::CloseAfterUpdate = false;
+  vx::UseSSL = true;
+  vx::MyApplication = nullptr;
+}
 
 // The engine with scripted pack search, application and extraction.
 class TestEngine : public vx::TVxProcessMaster {
@@ -129,7 +124,7 @@ struct EngineRun {
   ScriptedPresenter presenter;
   std::string root = MakeTempDir("run");
   FakeApp app;
-  FakeForm form;
+  RecordingForm form;
   TestEngine engine;
   std::vector<std::string> answers;
   size_t answered = 0;
@@ -168,6 +163,35 @@ struct EngineRun {
   ~EngineRun() { vx::SetMessagePresenter(nullptr); }
   std::string LogPath() const { return root + "setup_equipo1.log"; }
   std::string Log() const { return ReadFile(LogPath()); }
+};
+
+// The program at serverVer/clientVer (WriteInstalledProgram) with the
+// engine's folder variables pointing at it and the company's pack password.
+// The engine's own query of the update site runs (no stand-in answers it).
+struct InstalledRun : EngineRun {
+  std::string server = root + "server/";
+  std::string client = root + "client/";
+
+  InstalledRun(const std::string& serverVer, const std::string& clientVer,
+               const std::string& password)
+      : EngineRun(serverVer, clientVer) {
+    engine.onQueryNew = nullptr;
+    vx::TVxValidatorMaster& v = *engine.ValidatorMaster();
+    v.SetVariable("ServerDir", server);
+    v.SetVariable("ClientDir", client);
+    v.SetVariable("verfile", server + "version.txt");
+    v.SetVariable("semfile", server + "prog.lock");
+    v.SetVariable("updateundopath", client + "UpdateUndo/");
+    WriteInstalledProgram(server, client);
+    engine.SetSettings({.PackPassword = password});
+  }
+
+  // How many times the user was asked where to find the packs.
+  int Questions() const {
+    int n = 0;
+    for (const auto& call : form.calls) n += call == "mode:2";
+    return n;
+  }
 };
 
 }  // namespace vxtest

@@ -1,9 +1,9 @@
-// Test kit of the script runners: a recording engine interface and window, and
-// a script context that wires a real validator, file master and journal to a
-// sandbox folder with its own undo folder.
+// The script runners on a bench: a script context that wires a real validator,
+// file master and journal to a sandbox folder with its own undo folder, with a
+// recording engine and form.
+// Header-only: it drives the product's script runner, which the tests that use
+// it link through their own area's library.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,41 +13,14 @@
 #include "engine/uVxMemoryJournal.h"
 #include "engine/uVxScript.h"
 #include "files/uVxFileMaster.h"
-#include "files_kit.h"
+#include "support/VxFilesBench.h"
+#include "support/VxRecordingComm.h"
+#include "support/VxRecordingForm.h"
 #include "support/VxSandbox.h"
 #include "validator/uVxValidatorMaster.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vxtest {
-
-// Records what the runners show besides what the file master shows; its
-// cancel flag is the user's request.
-class TScriptComm : public TRecordingComm {
- public:
-  std::vector<std::string> actions;
-  std::vector<int> modes;
-  std::vector<std::string> SplitCommandLine(const std::string& text) override {
-    return vx::SplitCommandLine(text);
-  }
-  void ShowAction(const std::string& text, int) override { actions.push_back(text); }
-  void SetMode(int mode) override { modes.push_back(mode); }
-};
-
-// Records the Cancel button's state.
-class TScriptForm : public vx::TSetupFormCommInterface {
- public:
-  std::vector<bool> cancelEnabled;
-  void SetProcessMaster(vx::TProcessMasterCommInterface*) override {}
-  void ShowStatus(const std::string&) override {}
-  void ShowDetail(const std::string&) override {}
-  void ShowAction(const std::string&, int) override {}
-  void SetProgress(int) override {}
-  void SetMode(int) override {}
-  void GetResponse(int, std::string&) override {}
-  void SetTitle(const std::string&) override {}
-  void EnableCancel(bool enabled) override { cancelEnabled.push_back(enabled); }
-  void ShowAppsDetail(const std::vector<std::string>*) override {}
-};
 
 // A context over a fresh sandbox folder: dir + "undo/" holds the backups.
 class TScriptBench : public vx::IVxScriptContext {
@@ -57,8 +30,8 @@ class TScriptBench : public vx::IVxScriptContext {
   vx::TVxValidatorMaster v;
   vx::TVxFileMaster fm;
   vx::TVxUndoScript undo;
-  TScriptComm commRec;
-  TScriptForm formRec;
+  RecordingComm commRec;  // its cancel flag is the user's request
+  RecordingForm formRec;
   bool reboot = false;
   bool serverSide = true;
   bool simple = false;
@@ -70,6 +43,7 @@ class TScriptBench : public vx::IVxScriptContext {
     for (const char* option : {"RECURSIVE", "NOOVERWRITE", "CHECKVERSION", "REBOOT", "NOWAIT"})
       v.SetVariable(option, "");
     v.SetVariable("dir", dir);
+    commRec.splitter = vx::SplitCommandLine;
     fm.SetValidatorMaster(&v);
     fm.SetProcessComm(&commRec);
   }
@@ -79,7 +53,7 @@ class TScriptBench : public vx::IVxScriptContext {
   vx::IVxUndoJournal* journal() override { return &undo; }
   vx::TProcessMasterCommInterface* comm() override { return &commRec; }
   vx::TSetupFormCommInterface* form() override { return &formRec; }
-  void SetCancelRequest(bool value) override { commRec.cancel = value; }
+  void SetCancelRequest(bool value) override { commRec.cancelled = value; }
   void SetRebootRequired() override { reboot = true; }
   bool UpdatesServerSide() override { return serverSide; }
   bool IsSimpleMode() override { return simple; }
@@ -94,12 +68,7 @@ class TScriptBench : public vx::IVxScriptContext {
     return static_cast<int>(runner.DispatchScriptLine(line, node, undoMode));
   }
   // The journal as "COMMAND args" lines.
-  std::vector<std::string> Journal() const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < undo.Count(); ++i)
-      lines.push_back(undo.GetCommand(i) + " " + undo.GetParams(i));
-    return lines;
-  }
+  std::vector<std::string> Journal() const { return JournalLines(undo); }
 };
 
 }  // namespace vxtest

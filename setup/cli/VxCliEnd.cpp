@@ -8,6 +8,7 @@
 #include "startup/uGlobals.h"
 #include "startup/uVxRunAtRestart.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -29,13 +30,13 @@ TVxEndPlan PlanEnd(int result, TProcessMasterCommInterface& engine) {
   if (WorkingMode == wmNormal) {
     if (result == rcCancelled || result == rcCurrent) {
       plan.offerStart = true;
-      plan.command = VarOr(engine, "CommandToRunOnExit", "");
+      plan.command = VarOr(engine, kVarCommandToRunOnExit, "");
     } else if (result >= 1 && result <= 99999) {
       if (!(result & 8)) {
         plan.offerStart = true;
         plan.rebootOnClose = (result & 1) != 0;
       }
-      plan.command = VarOr(engine, "CommandToRunOnExit", "");
+      plan.command = VarOr(engine, kVarCommandToRunOnExit, "");
     }
     return plan;
   }
@@ -44,7 +45,7 @@ TVxEndPlan PlanEnd(int result, TProcessMasterCommInterface& engine) {
     return plan;
   }
   if (WorkingMode == wmSingleProgram && result >= 0) {
-    plan.command = VarOr(engine, "CommandToRunOnExit", plan.command);
+    plan.command = VarOr(engine, kVarCommandToRunOnExit, plan.command);
     if (plan.command.find(kAppNotFound) != std::string::npos) plan.command.clear();
     plan.offerStart = !plan.command.empty();
   }
@@ -55,7 +56,7 @@ bool CloseAfterRun(const TVxEndPlan& plan, TProcessMasterCommInterface& engine, 
                    const TVxCliOptions& options) {
   std::string command = Trim(plan.command);
   if (!command.empty()) {
-    const std::string key = VarOr(engine, "vdfkey", "");
+    const std::string key = VarOr(engine, kVarVdfKey, "");
     if (!key.empty()) command += " " + key;
   }
   const std::vector<std::string> words = engine.SplitCommandLine(command);
@@ -69,7 +70,7 @@ bool CloseAfterRun(const TVxEndPlan& plan, TProcessMasterCommInterface& engine, 
       return true;
     }
     bool done = true;
-    if (!words.empty() && !WriteRunAtRestart(VarOr(engine, "appcode", "setup"), command)) {
+    if (!words.empty() && !WriteRunAtRestart(VarOr(engine, kVarAppCode, "setup"), command)) {
       console.ErrorLine("No se ha podido programar el inicio de " + command + " tras el reinicio.");
       done = false;
     }

@@ -5,6 +5,7 @@
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -84,12 +85,12 @@ void TVxConsoleForm::Pump(bool interrupted) {
 
 TVxConsoleForm::TAnswer TVxConsoleForm::AnswerPending(int mode, std::string& answer,
                                                       std::string& why) {
-  std::string question = mode == pmCode ? Var("lblErrCod") : Var("lblMsgPre");
+  std::string question = mode == pmCode ? Var(kVarLblErrCod) : Var(kVarLblMsgPre);
   if (mode == pmCode)
     question = Trim(question +
                     "\rPor favor, indique la clave de actualización que le ha sido proporcionada "
                     "por " +
-                    Var("EMPRESA") + ".");
+                    Var(kVarEmpresa) + ".");
   console_.Line(Trim(question));
   const bool repeated = Repeated(mode, question);
   if (!repeated && AnswerFromOptions(mode, question, answer)) return TAnswer::ByOption;
@@ -147,9 +148,9 @@ bool TVxConsoleForm::AskQuestion(int mode, std::string& answer) {
     answer = UpperAscii(*reply);
     return true;
   }
-  const std::string folder = Var("edtDiscoPre");
-  console_.Line("  1) " + Var("chkInternetPre") + "\r  2) " + Var("chkDiscoPre") + " (" + folder +
-                ")");
+  const std::string folder = Var(kVarEdtDiscoPre);
+  console_.Line("  1) " + Var(kVarChkInternetPre) + "\r  2) " + Var(kVarChkDiscoPre) + " (" +
+                folder + ")");
   const auto reply = console_.Ask("Elija 1 o 2, o escriba una carpeta (vacío: Cancelar): ");
   if (!reply || reply->empty()) return false;
   if (*reply == "1") {
@@ -159,7 +160,7 @@ bool TVxConsoleForm::AskQuestion(int mode, std::string& answer) {
   answer = *reply == "2" ? folder : NormalizePath(*reply);
   const auto copy =
       console_.Ask("¿Copiar la actualización/es en la carpeta de actualizaciones (" +
-                   Var("updatepath") + ")? (s/n) [" + (options_.copy ? "s" : "n") + "]: ");
+                   Var(kVarUpdatePath) + ")? (s/n) [" + (options_.copy ? "s" : "n") + "]: ");
   const bool doCopy = copy && !copy->empty() ? !SameText(copy->substr(0, 1), "n") : options_.copy;
   if (doCopy) answer = kCopyMarker + answer;
   return true;
@@ -179,7 +180,7 @@ std::string TVxConsoleForm::EndText(const std::string& msgFin, const std::string
 }
 
 void TVxConsoleForm::ShowEnd() {
-  console_.Line(EndText(Var("lblMsgFin"), Var("LastText")));
+  console_.Line(EndText(Var(kVarLblMsgFin), Var(kVarLastText)));
   if (appsDetail_.empty()) return;
   console_.Line("Detalle de la actualización:");
   for (const std::string& line : appsDetail_) console_.Line(line);

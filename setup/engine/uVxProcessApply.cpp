@@ -9,6 +9,7 @@
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -32,11 +33,11 @@ struct TApplyingPack {
 }  // namespace
 
 bool TVxProcessMaster::ExtractFiles(TVxVersionNode* node, const std::string& mask) {
-  fileMaster().SetPackPassword(FSettings.PackPassword);
+  fileMaster().SetPackPassword(settings_.PackPassword);
   return fileMaster().ExtractFiles(node, mask, false) == 1;
 }
 
-bool TVxProcessMaster::UndoCurrentUpdate() { return FScriptRunner->UndoCurrentUpdate(); }
+bool TVxProcessMaster::UndoCurrentUpdate() { return scriptRunner_->UndoCurrentUpdate(); }
 
 std::unique_ptr<IVxHandle> TVxProcessMaster::LockProgram(const std::string& semfile) {
   constexpr int kTries = 5;
@@ -54,7 +55,7 @@ void TVxProcessMaster::UpdatePack() {
     if (!FMyApplication) Raise("MyApplication no disponible.");
     if (!FSetupForm) Raise("SetupForm no disponible.");
     if (FVersionMaster->IsAutoUpdateRequired()) return;
-    SetVariable("LastText", "");
+    SetVariable(kVarLastText, "");
     TVxVersionNode* node = FVersionMaster->FindFirstNodeUpdateAplicado(false);
     if (!node) return;
     const std::string version = node->Version;
@@ -63,15 +64,15 @@ void TVxProcessMaster::UpdatePack() {
     if (!node->Extracted && !ExtractFiles(node, "*")) {
       if (FCancelled) return;
       FError = true;
-      SetVariable("LastText", "No se han podido extraer los archivos de la actualización " +
-                                  version +
-                                  ".\rCompruebe si tiene suficiente espacio disponible en disco.");
+      SetVariable(kVarLastText,
+                  "No se han podido extraer los archivos de la actualización " + version +
+                      ".\rCompruebe si tiene suficiente espacio disponible en disco.");
       return;
     }
     if (RunScript(node) != 1 && !FCancelled) {
       FError = true;
       if (LastText().empty())
-        SetVariable("LastText",
+        SetVariable(kVarLastText,
                     "Ha ocurrido un error al aplicar la actualización " + version + ".");
     }
   });
@@ -79,23 +80,23 @@ void TVxProcessMaster::UpdatePack() {
 
 // Step 4 of RunScript: 1 to go on, -2 (with LastText) to stop before any change.
 int TVxProcessMaster::LockAndCheckDatabase(std::unique_ptr<IVxHandle>& lock) {
-  FPackUpdatesServer = IsServerAtClientVersion();
-  if (!FPackUpdatesServer) return 1;
-  if (!BooleanString(FValidatorMaster->GetVariable("IsGlobal", true))) {
+  packUpdatesServer_ = IsServerAtClientVersion();
+  if (!packUpdatesServer_) return 1;
+  if (!BooleanString(FValidatorMaster->GetVariable(kVarIsGlobal, true))) {
     ShowStatus("Bloqueando programa...");
-    lock = LockProgram(Var("semfile"));
+    lock = LockProgram(Var(kVarSemFile));
     if (!lock) {
       ShowStatus("No se puede bloquear.");
-      SetVariable("LastText",
+      SetVariable(kVarLastText,
                   "La actualización requiere bloquear el programa para todos los usuarios, si "
                   "embargo no se pudo bloquear porque hay como mínimo un programa en ejecución.");
       return -2;
     }
   }
-  if (!Trim(FValidatorMaster->GetVariable("appdb", true)).empty()) {
+  if (!Trim(FValidatorMaster->GetVariable(kVarAppDb, true)).empty()) {
     const std::string dbVersion = FFileMaster->GetDatabaseVersion();
     bool readable = !dbVersion.empty();
-    if (readable && !VersionIgual(dbVersion, Var("ServerVer"))) {
+    if (readable && !VersionIgual(dbVersion, Var(kVarServerVer))) {
       // Another workstation moved the database on: this run leaves the
       // server side alone from here on.
       try {
@@ -105,16 +106,16 @@ int TVxProcessMaster::LockAndCheckDatabase(std::unique_ptr<IVxHandle>& lock) {
         readable = false;
       }
       if (readable) {
-        SetVariable("ServerVer", FormatVersion(dbVersion));
+        SetVariable(kVarServerVer, FormatVersion(dbVersion));
         ShowStatus("El programa no se bloqueará, la versión de la base de datos ha cambiado.");
         lock.reset();
-        FPackUpdatesServer = false;
+        packUpdatesServer_ = false;
       }
     }
     if (!readable) {
       lock.reset();
       ShowStatus("Error al comprobar versión de BD.");
-      SetVariable("LastText",
+      SetVariable(kVarLastText,
                   "La actualización no puede continuar. Se produjo un error al comprobar la base "
                   "de datos.");
       return -2;
@@ -126,8 +127,8 @@ int TVxProcessMaster::LockAndCheckDatabase(std::unique_ptr<IVxHandle>& lock) {
 
 // Step 7 of RunScript: the database follows the program files.
 void TVxProcessMaster::UpdateDatabaseAfterScript(TVxVersionNode* node, int& result) {
-  if (result != 1 || !FPackUpdatesServer ||
-      Trim(FValidatorMaster->GetVariable("appdb", true)).empty())
+  if (result != 1 || !packUpdatesServer_ ||
+      Trim(FValidatorMaster->GetVariable(kVarAppDb, true)).empty())
     return;
   ShowAction("Actualizando base de datos...", akProcess);
   SetProgress(0);
@@ -136,9 +137,9 @@ void TVxProcessMaster::UpdateDatabaseAfterScript(TVxVersionNode* node, int& resu
                                          : FFileMaster->UpdateDatabase();
   if (updated == 1) {
     ShowStatus("Actualizada.");
-    SetVariable("ServerVer", FormatVersion(node->Version));
+    SetVariable(kVarServerVer, FormatVersion(node->Version));
   } else {
-    SetVariable("LastText", "Se ha ocurrido un error mientras se actualizaba la base de datos.");
+    SetVariable(kVarLastText, "Se ha ocurrido un error mientras se actualizaba la base de datos.");
     ShowStatus(LastText());
     result = -2;
   }
@@ -152,10 +153,10 @@ void TVxProcessMaster::FinishPack(const std::string& version, bool applied) {
   FCancelled = false;
   ShowAction("Eliminando los archivos de copia de seguridad...", akDelete);
   SetProgress(0);
-  FScriptRunner->EmptyUndoData();
+  scriptRunner_->EmptyUndoData();
   SetProgress(100);
   if (applied) {
-    SetVariable("LastText", "Actualización " + version + " aplicada correctamente.");
+    SetVariable(kVarLastText, "Actualización " + version + " aplicada correctamente.");
     ShowStatus(LastText());
   }
   FCancelled = cancelled;
@@ -167,19 +168,19 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
   if (!node->Loaded || !node->Extracted || node->Applied) return -2;
   const std::string version = node->Version;
   std::unique_ptr<IVxHandle> lock;
-  TApplyingPack applying(FApplyingPack);
+  TApplyingPack applying(applyingPack_);
   try {
     FUndoScript->Clear();
     ShowAction("Aplicando actualización " + version + "...", akProcess);
     SetProgress(0);
     ShowStatus("Iniciando...");
     SetMode(pmProgress);
-    SetVariable("UpdateTempPath", PonerBarra(node->TempFolder));
+    SetVariable(kVarUpdateTempPath, PonerBarra(node->TempFolder));
     if (LockAndCheckDatabase(lock) != 1) return -2;
 
     int result = 1;
     for (const std::string& line : node->Script) {
-      result = static_cast<int>(FScriptRunner->DispatchScriptLine(line, node, false));
+      result = static_cast<int>(scriptRunner_->DispatchScriptLine(line, node, false));
       if (result != 1) break;
     }
     if (FCancelled) result = -1;
@@ -189,23 +190,23 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
     if (result == 1) {
       node->Applied = true;
       const std::string reached = FormatVersion(version);
-      SetVariable("ClientVer", reached);
+      SetVariable(kVarClientVer, reached);
       // The server side moved with the client when this run updated it.
-      if (FPackUpdatesServer) SetVariable("ServerVer", reached);
+      if (packUpdatesServer_) SetVariable(kVarServerVer, reached);
       FinishPack(version, true);
       return result;
     }
-    SetVariable("LastText", "La actualización " + version +
-                                " no se ha podido aplicar correctamente.\rError: " + LastText());
+    SetVariable(kVarLastText, "La actualización " + version +
+                                  " no se ha podido aplicar correctamente.\rError: " + LastText());
     const std::string failure = LastText();
     if (!UndoCurrentUpdate()) {
       // Why the pack failed, then what its undo left behind; the undo has
       // already shown its own outcome.
-      SetVariable("LastText", failure + "\r" + LastText() + kNotUndone);
+      SetVariable(kVarLastText, failure + "\r" + LastText() + kNotUndone);
       return result;
     }
     FinishPack(version, false);
-    SetVariable("LastText", failure);
+    SetVariable(kVarLastText, failure);
     return result;
   } catch (...) {
     const std::string message = ErrorText(std::current_exception());
@@ -217,7 +218,7 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
       undone = false;
     }
     if (!undone) {
-      SetVariable("LastText", LastText() + kNotUndoneOnError);
+      SetVariable(kVarLastText, LastText() + kNotUndoneOnError);
       // The undo has shown its own outcome; only the warning is added.
       ShowStatus(Trim(kNotUndoneOnError));
     }

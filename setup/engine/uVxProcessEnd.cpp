@@ -5,6 +5,7 @@
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -17,7 +18,7 @@ bool TVxProcessMaster::IsSameVersion() {
 }
 
 bool TVxProcessMaster::IsServerAtClientVersion() {
-  return TVxValidatorMaster::VersionIgual(Var("ServerVer"), Var("ClientVer"));
+  return TVxValidatorMaster::VersionIgual(Var(kVarServerVer), Var(kVarClientVer));
 }
 
 std::string TVxProcessMaster::BuildFinalText(TFinalText kind) {
@@ -30,7 +31,7 @@ std::string TVxProcessMaster::BuildFinalText(TFinalText kind) {
            ", y es la última versión disponible actualmente.\r\rSu programa ya está actualizado, "
            "vuelva a comprobar actualizaciones mas adelante.";
   if (kind == TFinalText::Updated)
-    return "El programa " + Var("APLICACION") + " se ha actualizado de la versión " + current +
+    return "El programa " + Var(kVarAplicacion) + " se ha actualizado de la versión " + current +
            ", a la versión " + target + ".";
 
   std::string text = kind == TFinalText::Error ? LastText() + "\r" : std::string();
@@ -47,10 +48,10 @@ std::string TVxProcessMaster::BuildFinalText(TFinalText kind) {
       text += "La versión actual de su programa es " + current + ".";
   }
   if (!IsServerAtClientVersion())
-    text += "\rEs necesario aplicar la actualización " + Var("ServerVer") +
+    text += "\rEs necesario aplicar la actualización " + Var(kVarServerVer) +
             " para poder continuar utilizando el programa, debido a que los archivos del "
             "servidor ya han sido actualizados a esa versión.\r\rVuelva a iniciar el programa " +
-            Var("APLICACION") + ", y se volverá a iniciar este programa de actualización.";
+            Var(kVarAplicacion) + ", y se volverá a iniciar este programa de actualización.";
   return text;
 }
 
@@ -59,17 +60,17 @@ bool TVxProcessMaster::PrepareSelfUpdate() {
   if (!node) return false;
   if (!node->Extracted && !ExtractFiles(node, "*")) {
     if (!FCancelled)
-      SetVariable("LastText", "No se han podido extraer los archivos de la actualización " +
-                                  node->Version +
-                                  ".\rCompruebe si tiene suficiente espacio disponible en disco.");
+      SetVariable(kVarLastText,
+                  "No se han podido extraer los archivos de la actualización " + node->Version +
+                      ".\rCompruebe si tiene suficiente espacio disponible en disco.");
     return false;
   }
-  SetVariable("UpdateTempPath", TVxValidatorMaster::PonerBarra(node->TempFolder));
+  SetVariable(kVarUpdateTempPath, TVxValidatorMaster::PonerBarra(node->TempFolder));
   std::string command;
   ReplaceVariables(node->AutoUpdateCommand, command);
   command = Trim(command);
   if (command.empty()) return false;
-  SetVariable("CommandToRunOnExit", command);
+  SetVariable(kVarCommandToRunOnExit, command);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "transfer/uVxFTPMaster.h"
 #include "transfer/uVxHTTPMaster.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -77,11 +78,11 @@ std::string FindNestedFile(const std::string& folder, const std::string& name, i
 // ---- the Internet side: the update site and the FTP server it names ----
 
 int TVxProcessMaster::QueryNewVersion(TVxVersionNode* node) {
-  return FHTTPMaster->GetVersion(node, FSettings.UseSSL);
+  return FHTTPMaster->GetVersion(node, settings_.UseSSL);
 }
 
 int TVxProcessMaster::QueryPackLocation(TVxVersionNode* node) {
-  return FHTTPMaster->GetVersion(node, FSettings.UseSSL);
+  return FHTTPMaster->GetVersion(node, settings_.UseSSL);
 }
 
 bool TVxProcessMaster::DownloadPack(TVxVersionNode* node, bool restart) {
@@ -101,24 +102,25 @@ std::string TVxProcessMaster::PreguntarUser(const std::string& version,
     if (withVersion) {
       if (text.empty())
         text = "No se puede encontrar el archivo de actualización de la versión " + version + ".\r";
-      SetVariable("lblMsgPre", text + "Por favor, seleccione como desea obtener la actualización.");
-      SetVariable("chkInternetPre", "Obtener la actualización de Internet.");
-      SetVariable("chkDiscoPre", "Obtener la actualización de una unidad o carpeta.");
+      SetVariable(kVarLblMsgPre,
+                  text + "Por favor, seleccione como desea obtener la actualización.");
+      SetVariable(kVarChkInternetPre, "Obtener la actualización de Internet.");
+      SetVariable(kVarChkDiscoPre, "Obtener la actualización de una unidad o carpeta.");
     } else {
       if (text.empty()) text = "\r";
-      SetVariable("lblMsgPre",
+      SetVariable(kVarLblMsgPre,
                   text + "Por favor, seleccione como desea buscar actualizaciones nuevas.");
-      SetVariable("chkInternetPre", "Buscar actualizaciones en Internet.");
-      SetVariable("chkDiscoPre", "Buscar actualizaciones en una unidad o carpeta.");
+      SetVariable(kVarChkInternetPre, "Buscar actualizaciones en Internet.");
+      SetVariable(kVarChkDiscoPre, "Buscar actualizaciones en una unidad o carpeta.");
     }
-    SetVariable("edtDiscoPre", defaultFolder);
-    FQuestionReason = Trim(text);
+    SetVariable(kVarEdtDiscoPre, defaultFolder);
+    questionReason_ = Trim(text);
     FUserNext = false;
     FCancelled = false;
-    FUnanswered = false;
-    FUnansweredWhy.clear();
+    unanswered_ = false;
+    unansweredWhy_.clear();
     SetMode(pmQuestion);
-    auto waiting = [&] { return !FUserNext && !FCancelled && !FUnanswered; };
+    auto waiting = [&] { return !FUserNext && !FCancelled && !unanswered_; };
     while (waiting()) {
       FMyApplication->ProcessMessages();
       // A closing application is a cancel: nobody is left to answer.
@@ -126,7 +128,7 @@ std::string TVxProcessMaster::PreguntarUser(const std::string& version,
       if (waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     std::string answer;
-    if (!FCancelled && !FUnanswered) GetResponse(pmQuestion, answer);
+    if (!FCancelled && !unanswered_) GetResponse(pmQuestion, answer);
     return answer;
   });
 }
@@ -151,15 +153,15 @@ void TVxProcessMaster::ParseFilePathResponse(const std::string& path, std::strin
 
 void TVxProcessMaster::FailUnanswered(const std::string& reason) {
   std::string text = Trim(reason);
-  const std::string why = Trim(FUnansweredWhy);
+  const std::string why = Trim(unansweredWhy_);
   if (!why.empty()) text += (text.empty() ? "" : "\r") + why;
-  SetVariable("LastText", text);
+  SetVariable(kVarLastText, text);
   FError = true;
 }
 
 bool TVxProcessMaster::AnsweredFolderExists(const std::string& folder) {
   if (ExisteDirectorio(folder)) return true;
-  SetVariable("LastText", "La carpeta " + folder + " no existe.");
+  SetVariable(kVarLastText, "La carpeta " + folder + " no existe.");
   ShowStatus(LastText());
   return false;
 }
@@ -180,8 +182,8 @@ void TVxProcessMaster::FindPack(bool searchNew) {
   Named("FindPack", [&] {
     CheckFindCollaborators();
     if (FCancelled) return;
-    if (FLastPackFolder.empty()) FLastPackFolder = Var("updatepath");
-    SetVariable("LastText", "");
+    if (FLastPackFolder.empty()) FLastPackFolder = Var(kVarUpdatePath);
+    SetVariable(kVarLastText, "");
     if (searchNew) SearchNewVersions();
     if (FCancelled) return;
     TVxVersionNode* node = FVersionMaster->FindFirstNodeNotLoaded();
@@ -198,19 +200,19 @@ void TVxProcessMaster::SearchNewVersions() {
   SetTitle("\rEl programa de actualización está buscando actualizaciones nuevas.");
   // Only a version above the installed one is new: anything else would be
   // taken for the next pack to apply.
-  auto isNew = [&](const TVxVersionNode& n) { return VersionMayor(n.Version, Var("ClientVer")); };
+  auto isNew = [&](const TVxVersionNode& n) { return VersionMayor(n.Version, Var(kVarClientVer)); };
   auto node = std::make_unique<TVxVersionNode>();  // discarded unless added
   // The last place searched holds nothing above the installed version.
   bool nothingNewer = false;
   for (;;) {
-    const std::string answer = FValidatorMaster->GetVariable("Connection", true) != kInternet
+    const std::string answer = FValidatorMaster->GetVariable(kVarConnection, true) != kInternet
                                    ? PreguntarUser("", FLastPackFolder)
                                    : kInternet;
     if (FCancelled) return;
-    if (FUnanswered) {
+    if (unanswered_) {
       // A source with nothing newer has answered the search: the program is
       // current. Any other outcome above the question is why the run fails.
-      if (!nothingNewer) FailUnanswered(FQuestionReason);
+      if (!nothingNewer) FailUnanswered(questionReason_);
       return;
     }
     nothingNewer = false;
@@ -220,11 +222,11 @@ void TVxProcessMaster::SearchNewVersions() {
       if (result == 1 && isNew(*node)) {
         FVersionMaster->AddVersionNode(node.release());
         // The site answered: the packs of the chain are asked of it too.
-        SetVariable("Connection", kInternet);
+        SetVariable(kVarConnection, kInternet);
       } else if (result == 1) {
-        SetVariable("LastText", "No se han econtrado versiones nuevas.");
+        SetVariable(kVarLastText, "No se han econtrado versiones nuevas.");
       } else if (result == -3) {
-        SetVariable("Connection", kAskUser);
+        SetVariable(kVarConnection, kAskUser);
         continue;
       }
       return;
@@ -238,7 +240,7 @@ void TVxProcessMaster::SearchNewVersions() {
       FVersionMaster->AddVersionNode(node.release());
       return;
     }
-    if (result == 1) SetVariable("LastText", "No se han econtrado versiones nuevas.");
+    if (result == 1) SetVariable(kVarLastText, "No se han econtrado versiones nuevas.");
     if (result == -2) return;
     nothingNewer = result == 1 || result == -1;
     // Nothing newer there (or the search failed): the question comes back
@@ -258,7 +260,7 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
   // simply not there.
   std::string failure;
   for (;;) {
-    if (FLastPackFolder.empty()) FLastPackFolder = Var("updatepath");
+    if (FLastPackFolder.empty()) FLastPackFolder = Var(kVarUpdatePath);
     bool repeat = false;
     bool asked = false;
     std::string found;
@@ -269,13 +271,13 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
       // A download lands in a real folder: a copy marker left by a folder
       // answer is no part of a path.
       node->PackFolder = WithoutMarker(node->PackFolder);
-      if (Trim(node->PackFolder).empty()) node->PackFolder = Var("updatepath");
+      if (Trim(node->PackFolder).empty()) node->PackFolder = Var(kVarUpdatePath);
       if (DownloadPack(node, freshDownload)) {
         found = Trim(node->PackFolder + node->PackFileName);
       } else {
         failure = LastText();
         node->FtpHost.clear();
-        SetVariable("Connection", kAskUser);
+        SetVariable(kVarConnection, kAskUser);
       }
       freshDownload = false;
     }
@@ -283,7 +285,7 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
     // The folder where it was seen, the updates folder, the last folder chosen.
     if (found.empty() && !Trim(node->PackFolder).empty()) found = SearchPackFolder(node);
     if (FCancelled) return;
-    const std::string updatePath = Var("updatepath");
+    const std::string updatePath = Var(kVarUpdatePath);
     if (found.empty() && !DirectoriosIguales(WithoutMarker(node->PackFolder), updatePath)) {
       node->PackFolder = updatePath;
       found = SearchPackFolder(node);
@@ -297,14 +299,14 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
 
     for (;;) {
       if (found.empty()) {
-        if (unaskedPasses >= kMaxUnaskedPasses) SetVariable("Connection", kAskUser);
+        if (unaskedPasses >= kMaxUnaskedPasses) SetVariable(kVarConnection, kAskUser);
         std::string answer = kInternet;
-        if (FValidatorMaster->GetVariable("Connection", true) != kInternet) {
+        if (FValidatorMaster->GetVariable(kVarConnection, true) != kInternet) {
           answer = PreguntarUser(node->Version, FLastPackFolder);
           asked = true;
         }
         if (FCancelled) return;
-        if (FUnanswered) {
+        if (unanswered_) {
           FailUnanswered(!failure.empty()
                              ? failure
                              : "No se puede encontrar el archivo de actualización de la versión " +
@@ -321,7 +323,7 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
             failure = LastText();
           if (found.empty()) {
             repeat = true;
-            SetVariable("Connection", kAskUser);
+            SetVariable(kVarConnection, kAskUser);
           }
         } else {
           repeat = true;
@@ -330,7 +332,7 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
           // asked again on every pass, so the user is asked instead.
           const bool located = QueryPackLocation(node) == 1 && node->HasFtpInfo();
           failure = located ? "" : LastText();
-          SetVariable("Connection", located ? kInternet : kAskUser);
+          SetVariable(kVarConnection, located ? kInternet : kAskUser);
         }
       }
       if (found.empty()) break;
@@ -341,10 +343,10 @@ void TVxProcessMaster::FindChainPack(TVxVersionNode* node) {
       const bool loaded = LoadPackInformation(node, why);  // node may be gone now
       if (loaded || FCancelled) return;
       failure = "Error al comprobar la actualización." + (why.empty() ? "" : "\r" + why);
-      SetVariable("LastText", failure);
+      SetVariable(kVarLastText, failure);
       found.clear();
       freshDownload = true;
-      SetVariable("Connection", kAskUser);
+      SetVariable(kVarConnection, kAskUser);
     }
     if (!repeat) return;
     unaskedPasses = asked ? 0 : unaskedPasses + 1;
@@ -358,7 +360,7 @@ void TVxProcessMaster::TakeFoundPack(TVxVersionNode* node, const std::string& fo
   const std::string name = ExtractFileName(clean);
   node->PackFileName = name;
   node->PackFolder = ExtractFilePath(clean);
-  const std::string updatePath = PonerBarra(Var("updatepath"));
+  const std::string updatePath = PonerBarra(Var(kVarUpdatePath));
   // Already in the updates folder: used as it is, with its folder as spelt.
   if (marked == clean || DirectoriosIguales(node->PackFolder, updatePath)) return;
   ShowAction("Copiando archivo de actualización...", akCopy);

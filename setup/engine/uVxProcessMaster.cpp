@@ -12,6 +12,7 @@
 #include "transfer/uVxFTPMaster.h"
 #include "transfer/uVxHTTPMaster.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -22,7 +23,7 @@ std::string WithoutCR(const std::string& text) { return ReplaceAll(text, "\r", "
 
 TVxProcessMaster::TVxProcessMaster()
     : FUndoScript(std::make_unique<TVxUndoScript>()),
-      FScriptRunner(std::make_unique<TVxScriptRunner>(*this)) {
+      scriptRunner_(std::make_unique<TVxScriptRunner>(*this)) {
   FValidatorMaster = std::make_unique<TVxValidatorMaster>();
   FFileMaster = std::make_unique<TVxFileMaster>();
   FVersionMaster = std::make_unique<TVxVersionMaster>();
@@ -31,7 +32,7 @@ TVxProcessMaster::TVxProcessMaster()
   WireMasters();
 }
 
-TVxProcessMaster::~TVxProcessMaster() { WipeSecret(FSettings.PackPassword); }
+TVxProcessMaster::~TVxProcessMaster() { WipeSecret(settings_.PackPassword); }
 
 void TVxProcessMaster::WireMasters() {
   if (FValidatorMaster) FValidatorMaster->SetProcessMaster(this);
@@ -100,7 +101,7 @@ void TVxProcessMaster::SetSetupFormComm(TSetupFormCommInterface* form) {
 }
 
 void TVxProcessMaster::SetVariableListViewer(std::function<void(TVxValidatorMaster&)> viewer) {
-  FVariableListViewer = std::move(viewer);
+  variableListViewer_ = std::move(viewer);
 }
 
 void TVxProcessMaster::GetVariable(const std::string& name, std::string& value) {
@@ -141,7 +142,7 @@ TVxFileMaster& TVxProcessMaster::fileMaster() {
 }
 
 bool TVxProcessMaster::UpdatesServerSide() {
-  return FApplyingPack ? FPackUpdatesServer : IsServerAtClientVersion();
+  return applyingPack_ ? packUpdatesServer_ : IsServerAtClientVersion();
 }
 
 std::string TVxProcessMaster::Var(const std::string& name) {
@@ -150,7 +151,7 @@ std::string TVxProcessMaster::Var(const std::string& name) {
   return value;
 }
 
-std::string TVxProcessMaster::LastText() const { return VarOrEmpty("LastText"); }
+std::string TVxProcessMaster::LastText() const { return VarOrEmpty(kVarLastText); }
 
 std::string TVxProcessMaster::VarOrEmpty(const std::string& name) const {
   return FValidatorMaster ? FValidatorMaster->GetVariable(name, true) : std::string();
@@ -180,8 +181,8 @@ void TVxProcessMaster::OptionNext(const std::string& option) {
 void TVxProcessMaster::UserCannotAnswer(const std::string& why) {
   // Nobody pressed anything: no USR record.
   Log("LOG", "Nadie puede responder a la pregunta." + (why.empty() ? "" : " " + why));
-  FUnansweredWhy = why;
-  FUnanswered = true;
+  unansweredWhy_ = why;
+  unanswered_ = true;
 }
 
 std::vector<std::string> TVxProcessMaster::SplitCommandLine(const std::string& text) {
@@ -211,9 +212,9 @@ void TVxProcessMaster::SetProgress(int percent) {
 void TVxProcessMaster::SetMode(int mode) {
   std::string message;
   if (mode == pmQuestion || mode == pmQuestionNoChoice)
-    message = Var("lblMsgPre");
+    message = Var(kVarLblMsgPre);
   else if (mode == pmEnd)
-    message = Var("lblMsgFin");
+    message = Var(kVarLblMsgFin);
   else if (mode == pmCode)
     message = "Preguntar código de actualización";
   message = WithoutCR(message);
@@ -243,13 +244,13 @@ void TVxProcessMaster::SetTitle(const std::string& text) {
 }
 
 void TVxProcessMaster::ShowVariableList() {
-  if (FVariableListViewer && FValidatorMaster) FVariableListViewer(*FValidatorMaster);
+  if (variableListViewer_ && FValidatorMaster) variableListViewer_(*FValidatorMaster);
 }
 
 void TVxProcessMaster::WriteLog(const std::string& text) { Log("LOG", text); }
 
 void TVxProcessMaster::LogFinalText() {
-  const std::string msgFin = WithoutCR(Trim(VarOrEmpty("lblMsgFin")));
+  const std::string msgFin = WithoutCR(Trim(VarOrEmpty(kVarLblMsgFin)));
   if (!msgFin.empty()) Log("MOD", msgFin);
   for (const std::string& line : SplitLines(ReplaceAll(LastText(), "\r", "\n")))
     if (!Trim(line).empty()) Log("LOG", line);

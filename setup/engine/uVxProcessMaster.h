@@ -44,10 +44,10 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   void SetMyApplication(IVxApplication* app);
   // The settings start-up read for this run (pack password, SSL); set before
   // RunProcess.
-  void SetSettings(const TVxEngineSettings& settings) { FSettings = settings; }
-  const TVxEngineSettings& Settings() const { return FSettings; }
+  void SetSettings(const TVxEngineSettings& settings) { settings_ = settings; }
+  const TVxEngineSettings& Settings() const { return settings_; }
   // The lock files taken by the run; exists while RunProcess runs.
-  TVxSemFilesList* SemFilesList() const { return FSemFilesList.get(); }
+  TVxSemFilesList* SemFilesList() const { return semFilesList_.get(); }
   TVxValidatorMaster* ValidatorMaster() const { return FValidatorMaster.get(); }
   TVxFileMaster* FileMaster() const { return FFileMaster.get(); }
   TVxVersionMaster* VersionMaster() const { return FVersionMaster.get(); }
@@ -113,8 +113,8 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   bool UndoCurrentUpdate();
   // Extracts the files of a pack matching mask into its temporary folder.
   virtual bool ExtractFiles(TVxVersionNode* node, const std::string& mask);
-  // The question page: "[INTERNET]", a folder (maybe with the copy marker),
-  // or "" when the user cancelled.
+  // PreguntarUser ("ask the user"): the question page: "[INTERNET]", a folder (maybe with the copy
+  // marker), or "" when the user cancelled.
   std::string PreguntarUser(const std::string& version, const std::string& defaultFolder);
   static void ParsePathResponse(const std::string& answer, std::string& packFolder,
                                 std::string& lastFolder);
@@ -130,7 +130,7 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   bool IsSameVersion();
   bool IsServerAtClientVersion();
   // The last question page got no answer because nobody could give one.
-  bool IsUnanswered() const { return FUnanswered; }
+  bool IsUnanswered() const { return unanswered_; }
   // A script command asked for a restart of the system.
   void SetRebootRequired() override { FRebootRequired = true; }
   IVxUndoJournal* UndoScript() const { return FUndoScript.get(); }
@@ -200,10 +200,10 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   bool FCopyToUpdatePacks = false;
   bool FRebootRequired = false;
   // The form could not ask anybody the last question (UserCannotAnswer).
-  bool FUnanswered = false;
-  std::string FUnansweredWhy;
+  bool unanswered_ = false;
+  std::string unansweredWhy_;
   // The outcome text above the last question page (PreguntarUser).
-  std::string FQuestionReason;
+  std::string questionReason_;
   std::unique_ptr<IVxUndoJournal> FUndoScript;
   std::unique_ptr<TVxRunLog> FLog;
   bool FRunning = false;
@@ -214,15 +214,15 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   std::unique_ptr<TVxHTTPMaster> FHTTPMaster;
   std::unique_ptr<TVxFTPMaster> FFTPMaster;
   IVxApplication* FMyApplication = nullptr;
-  TVxEngineSettings FSettings;
-  std::unique_ptr<TVxSemFilesList> FSemFilesList;
-  std::function<void(TVxValidatorMaster&)> FVariableListViewer;
+  TVxEngineSettings settings_;
+  std::unique_ptr<TVxSemFilesList> semFilesList_;
+  std::function<void(TVxValidatorMaster&)> variableListViewer_;
   // Runs scripts forward and the journal back, for every pack of the run.
-  std::unique_ptr<TVxScriptRunner> FScriptRunner;
+  std::unique_ptr<TVxScriptRunner> scriptRunner_;
   // The pack being applied updates the server side (lock, database, lines
-  // marked server-only); valid while FApplyingPack.
-  bool FApplyingPack = false;
-  bool FPackUpdatesServer = false;
+  // marked server-only); valid while applyingPack_.
+  bool applyingPack_ = false;
+  bool packUpdatesServer_ = false;
 };
 
 }  // namespace vx

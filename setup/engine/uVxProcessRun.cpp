@@ -6,6 +6,7 @@
 #include "engine/uVxProcessMaster.h"
 #include "files/uVxFileMaster.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -36,13 +37,13 @@ int TVxProcessMaster::RunProcess() {
   try {
     if (FRunning) Raise("El proceso ya se ha iniciado.");
     FRunning = true;
-    FSemFilesList = std::make_unique<TVxSemFilesList>();
+    semFilesList_ = std::make_unique<TVxSemFilesList>();
     const int result = StartProcess();
-    FSemFilesList.reset();
+    semFilesList_.reset();
     FRunning = false;
     return result;
   } catch (...) {
-    FSemFilesList.reset();
+    semFilesList_.reset();
     FRunning = false;
     Raise("RunProcess: " + ErrorText(std::current_exception()));
   }
@@ -69,8 +70,8 @@ int TVxProcessMaster::StartProcess() {
     FError = false;
     FCopyToUpdatePacks = false;
     ShowAction("Comprobando configuración", akProcess);
-    FVersionMaster->AddPendingVersion(Var("ServerVer"), false);
-    FVersionMaster->AddPendingVersion(Var("ClientVer"), true);
+    FVersionMaster->AddPendingVersion(Var(kVarServerVer), false);
+    FVersionMaster->AddPendingVersion(Var(kVarClientVer), true);
     if (IsSameVersion()) FindPack(true);
     while (!FCancelled && !FError && !FVersionMaster->IsAutoUpdateRequired() &&
            !FVersionMaster->IsCompleteUpdate()) {
@@ -96,17 +97,17 @@ int TVxProcessMaster::StartProcess() {
 }
 
 int TVxProcessMaster::DecideOutcome() {
-  const std::string quotedExe = "\"" + Var("exefile") + "\"";
+  const std::string quotedExe = "\"" + Var(kVarExeFile) + "\"";
   auto finish = [&](int result, const std::string& msgFin, const std::string& lastText) {
-    SetVariable("lblMsgFin", msgFin);
-    SetVariable("LastText", lastText);
+    SetVariable(kVarLblMsgFin, msgFin);
+    SetVariable(kVarLastText, lastText);
     return result;
   };
   if (FError)
     return finish(rcError, "Se ha producido un error durante el proceso.",
                   BuildFinalText(TFinalText::Error));
   if (FCancelled) {
-    SetVariable("CommandToRunOnExit", quotedExe);
+    SetVariable(kVarCommandToRunOnExit, quotedExe);
     return finish(rcCancelled, "El proceso ha sido cancelado por el usuario.",
                   BuildFinalText(TFinalText::Cancelled));
   }
@@ -117,7 +118,7 @@ int TVxProcessMaster::DecideOutcome() {
       return finish(rcSelfUpdate, msgFin,
                     "Cuando dicha actualización termine, se volverá a iniciar el programa de "
                     "actualización.");
-    const std::string again = "\rVuelva a iniciar el programa " + Var("APLICACION") +
+    const std::string again = "\rVuelva a iniciar el programa " + Var(kVarAplicacion) +
                               ", y se volverá a iniciar este programa de actualización.";
     if (FCancelled)
       return finish(rcCancelled, msgFin,
@@ -129,7 +130,7 @@ int TVxProcessMaster::DecideOutcome() {
         "Sin embargo, ha ocurrido un error mientras se preparaba dicha actualización." + again);
   }
   if (IsSameVersion()) {
-    SetVariable("CommandToRunOnExit", quotedExe);
+    SetVariable(kVarCommandToRunOnExit, quotedExe);
     return finish(rcCurrent, LastText(), BuildFinalText(TFinalText::Current));
   }
   std::string text = BuildFinalText(TFinalText::Updated);
@@ -137,7 +138,7 @@ int TVxProcessMaster::DecideOutcome() {
     text +=
         "\r\rEs necesario reiniciar el sistema para terminar la actualización.\rCierre todos "
         "los programas abiertos, y luego pulse el botón \"Finalizar\".";
-  SetVariable("CommandToRunOnExit", quotedExe);
+  SetVariable(kVarCommandToRunOnExit, quotedExe);
   return finish(FRebootRequired ? rcUpdatedReboot : rcUpdated,
                 "El programa de actualización ha terminado de actualizar el programa.", text);
 }
@@ -173,7 +174,7 @@ void TVxProcessMaster::CleanUp() {
 std::string TVxProcessMaster::LogFileName() {
   std::string base;
   try {
-    base = Var("ExePath") + Var("ExeName");
+    base = Var(kVarExePath) + Var(kVarExeName);
   } catch (...) {
     base = Trim(FMyApplication ? FMyApplication->ExeName() : Platform().ExecutablePath());
   }

@@ -8,18 +8,19 @@
 #include "common/VxText.h"
 #include "engine/uVxScript.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
 TScriptResult IVxScriptContext::RunVDFKeyCommand(const std::string&, const std::string&,
                                                  const std::string& line) {
-  validator().SetVariable("LastText", UnknownCommandText(line));
+  validator().SetVariable(kVarLastText, UnknownCommandText(line));
   return TScriptResult::Failed;
 }
 
 TScriptResult IVxScriptContext::RunVDFIconsCommand(const std::string&, const std::string&,
                                                    const std::string& line) {
-  validator().SetVariable("LastText", UnknownCommandText(line));
+  validator().SetVariable(kVarLastText, UnknownCommandText(line));
   return TScriptResult::Failed;
 }
 

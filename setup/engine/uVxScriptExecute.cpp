@@ -12,6 +12,7 @@
 #include "files/uVxFileWalk.h"
 #include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -85,7 +86,7 @@ std::string TVxScriptRunner::RunnableProgram(const std::string& program) {
 // A file of the pack's own: extracted into the pack's working folder, or added
 // to the installation by this pack (its undo deletes it).
 bool TVxScriptRunner::IsOwnCopy(const std::string& path) {
-  const std::string temp = Trim(ctx_.validator().GetVariable("UpdateTempPath", true));
+  const std::string temp = Trim(ctx_.validator().GetVariable(kVarUpdateTempPath, true));
   if (!temp.empty()) {
     const std::string base = TVxValidatorMaster::PonerBarra(Platform().LongPath(temp));
     const std::string full = Platform().LongPath(path);

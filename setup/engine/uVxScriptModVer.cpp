@@ -14,6 +14,7 @@
 #include "files/uVxFileWalk.h"
 #include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -50,7 +51,7 @@ std::string TVxScriptRunner::ModVerArguments(const std::string& args, const TVxV
   std::string result = args;
   // The date goes between quotes: a date written with blanks stays one token.
   if (node && Trim(result).empty()) result = node->Version + " \"" + node->ReleaseDate + "\"";
-  const std::string verfile = Trim(v.GetVariable("verfile", true));
+  const std::string verfile = Trim(v.GetVariable(kVarVerFile, true));
   if (verfile.empty()) return result;
   // The configured version file is the third token: after the version alone an
   // empty second line is put in; three tokens already name their file.
@@ -73,7 +74,7 @@ TScriptResult TVxScriptRunner::RunModVerCommand(const std::string& args, bool un
     SetMode(pmProgress);
     return RunStep([&] {
       std::string file = line.file;
-      if (file.empty()) file = TVxFileMaster::ChangeExtension(v.GetVariable("exefile"), "ver");
+      if (file.empty()) file = TVxFileMaster::ChangeExtension(v.GetVariable(kVarExeFile), "ver");
       // The journal of the undo names the file as it is on disk already.
       if (!undo) file = ResolvePathNoCase(file);
       const FileAttrs attrs = Platform().Stat(file);

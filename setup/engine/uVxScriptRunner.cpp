@@ -7,6 +7,7 @@
 #include "engine/uVxScript.h"
 #include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -48,10 +49,10 @@ std::string TVxScriptRunner::PrepareToken(const std::string& token, bool unquote
 }
 
 void TVxScriptRunner::SetLastText(const std::string& text) {
-  ctx_.validator().SetVariable("LastText", text);
+  ctx_.validator().SetVariable(kVarLastText, text);
 }
 
-std::string TVxScriptRunner::LastText() { return ctx_.validator().GetVariable("LastText", true); }
+std::string TVxScriptRunner::LastText() { return ctx_.validator().GetVariable(kVarLastText, true); }
 
 void TVxScriptRunner::ShowAction(const std::string& text, int kind) {
   if (TProcessMasterCommInterface* comm = ctx_.comm()) comm->ShowAction(text, kind);

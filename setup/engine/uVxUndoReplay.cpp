@@ -4,11 +4,12 @@
 // backups are thrown away.
 #include "common/VxError.h"
 #include "common/VxText.h"
-#include "engine/uVxCommInterface.h"
 #include "core/uVxFormCodes.h"
+#include "engine/uVxCommInterface.h"
 #include "engine/uVxScript.h"
 #include "files/uVxFileMaster.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -23,7 +24,7 @@ std::string UndoFailedText(const std::string& reason) {
 void TVxScriptRunner::EmptyUndoData() {
   if (IVxUndoJournal* journal = ctx_.journal()) journal->Clear();
   const std::string folder =
-      TVxValidatorMaster::PonerBarra(ctx_.validator().GetVariable("updateundopath", true));
+      TVxValidatorMaster::PonerBarra(ctx_.validator().GetVariable(kVarUpdateUndoPath, true));
   // Only inside a named undo folder: never the working folder or the root.
   if (folder.empty() || folder == "/") return;
   try {

@@ -9,6 +9,7 @@
 #include "files/uVxLibrary.h"
 #include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -35,12 +36,12 @@ struct TVxDatabase {
 
 TVxDatabase DatabaseOf(const TVxValidatorMaster& validator) {
   TVxDatabase db;
-  const std::string msde = validator.GetVariable("MSDEDataBase", true);
-  db.appdb = Utf8ToCp1252(validator.GetVariable("appdb"));
+  const std::string msde = validator.GetVariable(kVarMsdeDataBase, true);
+  db.appdb = Utf8ToCp1252(validator.GetVariable(kVarAppDb));
   db.onServer = !Trim(msde).empty();
   if (db.onServer) {
     db.name = Utf8ToCp1252(msde);
-    db.server = Utf8ToCp1252(validator.GetVariable("ServerName"));
+    db.server = Utf8ToCp1252(validator.GetVariable(kVarServerName));
   } else {
     db.name = db.appdb;
   }
@@ -51,7 +52,7 @@ TVxDatabase DatabaseOf(const TVxValidatorMaster& validator) {
 
 std::string TVxFileMaster::FindUpdateLibrary() {
   const std::string folder =
-      TVxValidatorMaster::PonerBarra(Validator().GetVariable("UpdateTempPath", true));
+      TVxValidatorMaster::PonerBarra(Validator().GetVariable(kVarUpdateTempPath, true));
   if (folder.empty()) return "";
   for (const std::string& name : Platform().ListFolder(folder))
     if (SameText(name, "UpdateDLL.dll") && !Platform().Stat(folder + name).isDirectory)

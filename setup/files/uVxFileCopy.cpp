@@ -12,6 +12,7 @@
 #include "files/uVxFileTexts.h"
 #include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -78,10 +79,10 @@ TVxValidatorMaster& TVxFileMaster::Validator() {
 }
 
 void TVxFileMaster::SetLastText(const std::string& text) {
-  Validator().SetVariable("LastText", text);
+  Validator().SetVariable(kVarLastText, text);
 }
 
-std::string TVxFileMaster::LastText() { return Validator().GetVariable("LastText", true); }
+std::string TVxFileMaster::LastText() { return Validator().GetVariable(kVarLastText, true); }
 
 void TVxFileMaster::ShowStatus(const std::string& text) {
   if (comm_) comm_->ShowStatus(text);
@@ -166,7 +167,7 @@ TVxCopyResult TVxFileMaster::MakeBackup(const std::string& file, const FileAttrs
                                         int64_t& done) {
   TVxValidatorMaster& validator = Validator();
   const std::string undoFolder =
-      TVxValidatorMaster::PonerBarra(validator.GetVariable("updateundopath"));
+      TVxValidatorMaster::PonerBarra(validator.GetVariable(kVarUpdateUndoPath));
   if (undoFolder.empty() || !TVxValidatorMaster::EnsureFolder(undoFolder))
     return TVxCopyResult::BackupFailed;
   // Each backup is a new file: a name in use is never written over, nor
@@ -306,7 +307,7 @@ TVxCopyResult TVxFileMaster::VxCopyFile(const std::string& source, const std::st
         text = outOfSpace_ ? TVxValidatorMaster::NoSpaceText(
                                  "para hacer la copia de seguridad de \"" +
                                  (destination.empty() ? source : destination) + "\" en \"" +
-                                 Validator().GetVariable("updateundopath", true) + "\"")
+                                 Validator().GetVariable(kVarUpdateUndoPath, true) + "\"")
                            : kTextBackupFailed;
         break;
       default:

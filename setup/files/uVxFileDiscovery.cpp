@@ -4,12 +4,13 @@
 #include "common/VxError.h"
 #include "common/VxPaths.h"
 #include "common/VxText.h"
+#include "common/VxVersions.h"
 #include "core/uVxApplication.h"
 #include "core/uVxProgress.h"
-#include "common/VxVersions.h"
 #include "files/uVxFileMaster.h"
 #include "files/uVxFileWalk.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -28,7 +29,7 @@ class TPackSearch {
     const std::vector<TVxFolderEntry> entries = ListEntries(folder);
     // Files directly in the folder win over files in its subfolders.
     std::string best, bestVersion;
-    std::string installed = v_.GetVariable("ServerVer", true);
+    std::string installed = v_.GetVariable(kVarServerVer, true);
     for (const TVxFolderEntry& entry : entries) {
       if (!Step()) return "";
       if (entry.isFolder || entry.isFolderLink || !MatchesMask(entry.name, name_)) continue;
@@ -40,7 +41,7 @@ class TPackSearch {
     }
     if (!best.empty()) return best;
 
-    installed = v_.GetVariable("ServerVer", true);
+    installed = v_.GetVariable(kVarServerVer, true);
     // Links to folders are not followed, so the walk always ends.
     for (const TVxFolderEntry& entry : entries) {
       if (!Step()) return "";
@@ -101,7 +102,7 @@ int TVxFileMaster::GetVersion(TVxVersionNode* node) {
     }
     std::string name;
     if (wanted.empty()) {
-      name = v.GetVariable("appcode") + "*.zip";
+      name = v.GetVariable(kVarAppCode) + "*.zip";
     } else {
       name = Trim(node->PackFileName);
       if (name.empty()) name = node->PackFileName = v.GetPackFileName(wanted);

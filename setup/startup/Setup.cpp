@@ -14,6 +14,7 @@
 #include "startup/uVxConfig.h"
 #include "startup/uVxSettings.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -50,19 +51,19 @@ void CheckParamsModoNormal(TVxValidatorMaster* validator) {
     if (!validator) Raise("ValidatorMaster no disponible.");
     TVxValidatorMaster& v = *validator;
     const std::string serverVer = VersionParam(v, 1, "del servidor");
-    v.SetVariable("ServerVer", serverVer);
-    v.SetVariable("ClientDir", ExistingFolderParam(v, 2, "del cliente"));
-    v.SetVariable("CodGar", ReplaceAll(v.ObtenerParametro(3), "-", ""));
-    v.SetVariable("ServerDir", ExistingFolderParam(v, 4, "del servidor"));
+    v.SetVariable(kVarServerVer, serverVer);
+    v.SetVariable(kVarClientDir, ExistingFolderParam(v, 2, "del cliente"));
+    v.SetVariable(kVarCodGar, ReplaceAll(v.ObtenerParametro(3), "-", ""));
+    v.SetVariable(kVarServerDir, ExistingFolderParam(v, 4, "del servidor"));
     const std::string clientVer = VersionParam(v, 5, "del cliente");
     if (!TVxValidatorMaster::VersionMenorIgual(clientVer, serverVer))
       Raise("La versión del cliente (" + clientVer + ") es mayor que la versión del servidor (" +
             serverVer + ").");
-    v.SetVariable("ClientVer", clientVer);
+    v.SetVariable(kVarClientVer, clientVer);
 
     int connectionParam = 6;
-    if (!Trim(v.GetVariable("MSDEDataBase", true)).empty()) {
-      v.SetVariable("ServerName", v.ObtenerParametro(6));
+    if (!Trim(v.GetVariable(kVarMsdeDataBase, true)).empty()) {
+      v.SetVariable(kVarServerName, v.ObtenerParametro(6));
       connectionParam = 7;
     }
     std::string connection;
@@ -71,7 +72,7 @@ void CheckParamsModoNormal(TVxValidatorMaster* validator) {
     if (connection.empty()) connection = "[ASKUSER]";
     if (!TVxValidatorMaster::ConexionValida(connection))
       Raise("El tipo de conexión (" + connection + ") no es válido.");
-    v.SetVariable("Connection", connection);
+    v.SetVariable(kVarConnection, connection);
   });
 }
 
@@ -115,27 +116,28 @@ bool LoadStartupParams(IVxApplication* app) {
     MyApplication = app;
 
     auto validator = std::make_unique<TVxValidatorMaster>(app);
-    validator->SetVariable("SetupAppName", "Programa de actualización");
+    validator->SetVariable(kVarSetupAppName, "Programa de actualización");
     const std::string exePath = validator->GetProgramPath();
     const std::string exeName = validator->GetProgramName();
     logBase = exePath + exeName;
     settings.PackPassword = ReadPackPassword(exePath);
 
-    validator->SetVariable("ExeName", exeName);
-    validator->SetVariable("ExePath", exePath);
+    validator->SetVariable(kVarExeName, exeName);
+    validator->SetVariable(kVarExePath, exePath);
     // The updater's own file, with the extension it really has (none on Linux).
     const std::string exeFile = app ? app->ExeName() : Platform().ExecutablePath();
-    validator->SetVariable("UpdateExeFile", exePath + TVxValidatorMaster::ExtractFileName(exeFile));
+    validator->SetVariable(kVarUpdateExeFile,
+                           exePath + TVxValidatorMaster::ExtractFileName(exeFile));
 
     if (!LeerFicheroINICFG(app, validator.get())) return false;
 
-    validator->SetVariable("EMPRESA", validator->GetVariable("appemp"));
-    validator->SetVariable("APLICACION", validator->GetVariable("appnom"));
-    validator->SetVariable("SetupAppVersion", TVxValidatorMaster::GetFileVersion(exeFile));
+    validator->SetVariable(kVarEmpresa, validator->GetVariable(kVarAppEmp));
+    validator->SetVariable(kVarAplicacion, validator->GetVariable(kVarAppNom));
+    validator->SetVariable(kVarSetupAppVersion, TVxValidatorMaster::GetFileVersion(exeFile));
     const std::string title =
         validator->ReplaceVariables("<SetupAppName> de <EMPRESA> <APLICACION>");
     if (app) app->SetTitle(title);
-    validator->SetVariable("StartupParams",
+    validator->SetVariable(kVarStartupParams,
                            BuildStartupParams(app ? app->Params() : std::vector<std::string>{}));
 
     // The simple working modes get their own engine once it exists; until

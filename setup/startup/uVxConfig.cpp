@@ -10,6 +10,7 @@
 #include "startup/Setup.h"
 #include "startup/uGlobals.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -52,16 +53,16 @@ void ReadAppCode(const InfoReader& info, TVxValidatorMaster& v) {
   const std::string code = UpperAscii(Trim(info.Replaced("appcode", true)));
   if (!TVxValidatorMaster::ValidarAppCode(code))
     Raise("El código de programa (" + code + ") no es válido.");
-  v.SetVariable("appcode", code);
+  v.SetVariable(kVarAppCode, code);
 }
 
 void ReadVdfKey(const InfoReader& info, TVxValidatorMaster& v) {
   const std::string key = info.Replaced("vdfkey", true);
   if (key == kEmptyMarker) return;
-  v.SetVariable("vdfkey", key);
-  v.SetVariable("TablasServerDir",
+  v.SetVariable(kVarVdfKey, key);
+  v.SetVariable(kVarTablasServerDir,
                 TVxValidatorMaster::GetApCodeDir(kVdfTabinsKey, "FileListPath", true));
-  v.SetVariable("TablasClientDir", TVxValidatorMaster::GetApCodeDir(kVdfTabinsKey, "VDF", true));
+  v.SetVariable(kVarTablasClientDir, TVxValidatorMaster::GetApCodeDir(kVdfTabinsKey, "VDF", true));
 }
 
 // appdb: an MSDE database name, or a database file checked after the
@@ -71,8 +72,8 @@ void ReadAppDbAndParams(const InfoReader& info, TVxValidatorMaster& v) {
   if (ContainsNoCase(raw, "[MSDE]")) {
     const std::string name = Trim(ReplaceAllNoCase(raw, "[MSDE]", ""));
     if (name.empty()) Raise("No se ha indicado el nombre de la base de datos MSDE (appdb).");
-    v.SetVariable("MSDEDataBase", name);
-    v.SetVariable("appdb", name);
+    v.SetVariable(kVarMsdeDataBase, name);
+    v.SetVariable(kVarAppDb, name);
     CheckParamsModoNormal(&v);
     return;
   }
@@ -82,17 +83,17 @@ void ReadAppDbAndParams(const InfoReader& info, TVxValidatorMaster& v) {
     db = NormalizePath(Trim(v.ReplaceVariables(raw)));
     RequireFile(db, "appdb");
   }
-  v.SetVariable("appdb", db);
+  v.SetVariable(kVarAppDb, db);
 }
 
 // One updater per program code and machine. False: another one runs.
 bool TakeInstanceMutex(TVxValidatorMaster& v) {
-  const std::string name = v.GetVariable("appcode") + kMutexSuffix;
+  const std::string name = v.GetVariable(kVarAppCode) + kMutexSuffix;
   try {
     MutexHandle = MakeMutex(name);
     if (!MutexHandle) {
       QuietEndReason = "Ya se está ejecutando otro programa de actualización de " +
-                       v.GetVariable("appcode") + ".";
+                       v.GetVariable(kVarAppCode) + ".";
       return false;
     }
   } catch (...) {
@@ -112,7 +113,7 @@ std::string ChooseWorkFolder(TVxValidatorMaster& v, void* owner, const std::stri
 // "Aceptar" ("A") at the box means Cancel: the updater ends quietly.
 bool TakeGlobalLock(TVxValidatorMaster& v, void* owner, const std::string& path) {
   if (LockSemaphoreFile(path)) return true;
-  const std::string label = v.GetVariable("appemp") + " " + v.GetVariable("appnom");
+  const std::string label = v.GetVariable(kVarAppEmp) + " " + v.GetVariable(kVarAppNom);
   const std::string text =
       "No se puede bloquear el acceso, el programa \"" + label +
       "\", que se va a actualizar está en ejecución.\rPor favor, cierre el programa y pulse en "
@@ -134,7 +135,7 @@ bool ReadNormalFolders(const InfoReader& info, TVxValidatorMaster& v, void* owne
   v.SetVariable(
       "updatepath",
       ChooseWorkFolder(
-          v, owner, info.Path("updatepath"), v.GetVariable("ServerDir") + "Update/UpdatePacks/",
+          v, owner, info.Path("updatepath"), v.GetVariable(kVarServerDir) + "Update/UpdatePacks/",
           "Por favor, seleccione un directorio para almacenar los archivos (paquetes) de "
           "actualización:",
           "updatepath"));
@@ -144,17 +145,17 @@ bool ReadNormalFolders(const InfoReader& info, TVxValidatorMaster& v, void* owne
   const bool global = sem.size() > prefix.size() && StartsWithNoCase(sem, prefix);
   if (global) {
     sem = Trim(sem.substr(prefix.size()));
-    v.SetVariable("IsGlobal", "-1");
+    v.SetVariable(kVarIsGlobal, "-1");
   }
   sem = NormalizePath(sem);
   RequireFile(sem, "semfile");
-  v.SetVariable("semfile", sem);
+  v.SetVariable(kVarSemFile, sem);
   if (global && !TakeGlobalLock(v, owner, sem)) return false;
 
   v.SetVariable(
       "updateundopath",
       ChooseWorkFolder(
-          v, owner, info.Path("updateundopath"), v.GetVariable("ClientDir") + "UpdateUndo/",
+          v, owner, info.Path("updateundopath"), v.GetVariable(kVarClientDir) + "UpdateUndo/",
           "Por favor, seleccione un directorio para almacenar las copias de seguridad de "
           "los archivos que se actualizarán. Se utilizarán para deshacer una "
           "actualización, en el caso de \"Error al aplicar la actualización\" o de "
@@ -165,30 +166,30 @@ bool ReadNormalFolders(const InfoReader& info, TVxValidatorMaster& v, void* owne
 
 // Simple modes: fixed work folders beside the program.
 void MakeSimpleFolders(TVxValidatorMaster& v) {
-  const std::string exePath = v.GetVariable("ExePath");
+  const std::string exePath = v.GetVariable(kVarExePath);
   const std::string work = exePath + "Working/";
   if (!TVxValidatorMaster::EnsureFolder(work))
     Raise("No se ha podido crear la carpeta " + work + ".");
-  v.SetVariable("updatepath", work);
+  v.SetVariable(kVarUpdatePath, work);
   std::string undo = exePath + "UpdateUndo/";
   if (!TVxValidatorMaster::EnsureFolder(undo)) {
     undo = TVxValidatorMaster::PonerBarra(TVxValidatorMaster::GetTempFolder()) + "UpdateUndo/";
     if (!TVxValidatorMaster::EnsureFolder(undo))
       Raise("No se ha podido crear la carpeta " + undo + ".");
   }
-  v.SetVariable("updateundopath", undo);
+  v.SetVariable(kVarUpdateUndoPath, undo);
 }
 
 bool ReadConfiguration(IVxApplication* app, TVxValidatorMaster& v) {
   void* owner = app ? app->MainWindow() : nullptr;
-  const std::string path = v.GetVariable("ExePath") + v.GetVariable("ExeName") + ".ini";
+  const std::string path = v.GetVariable(kVarExePath) + v.GetVariable(kVarExeName) + ".ini";
   const TVxIniFile ini = TVxIniFile::FromFile(path);
   if (!ini.SectionExists(kInfo))
     Raise("No existe la sección [Info] en el archivo de configuración " + path + ".");
   const InfoReader info(ini, v);
 
   UseSSL = TVxValidatorMaster::BooleanString(info.Raw("usessl", false, "True"));
-  v.SetVariable("usepacks", info.Raw("usepacks", false, "False"));
+  v.SetVariable(kVarUsePacks, info.Raw("usepacks", false, "False"));
   WorkingMode = ParseWorkingMode(info.Replaced("workingmode", false, "Normal"));
 
   std::string programExeName;  // single-program mode: the program started afterwards
@@ -197,26 +198,26 @@ bool ReadConfiguration(IVxApplication* app, TVxValidatorMaster& v) {
     ReadAppDbAndParams(info, v);
     const std::string exe = info.Path("exefile");
     RequireFile(exe, "exefile");
-    v.SetVariable("exefile", exe);
+    v.SetVariable(kVarExeFile, exe);
     ReadAppCode(info, v);
-    v.SetVariable("appnom", info.Replaced("appnom", true));
-    v.SetVariable("verfile", info.Path("verfile"));
+    v.SetVariable(kVarAppNom, info.Replaced("appnom", true));
+    v.SetVariable(kVarVerFile, info.Path("verfile"));
   } else if (WorkingMode == wmSingleProgram) {
     IVxApplication* a = v.Application();
     CloseAfterUpdate = a && a->Params().size() > 1 && UpperAscii(Trim(a->Params()[1])) == "[CLOSE]";
-    v.SetVariable("appnom", info.Replaced("appnom", true));
+    v.SetVariable(kVarAppNom, info.Replaced("appnom", true));
     ReadAppCode(info, v);
     programExeName = info.Raw("ExeName", false);
   } else {
-    v.SetVariable("appnom", "");
-    v.SetVariable("appcode", "Simple");
+    v.SetVariable(kVarAppNom, "");
+    v.SetVariable(kVarAppCode, "Simple");
   }
 
   if (!TakeInstanceMutex(v)) return false;
 
-  v.SetVariable("appemp", info.Replaced("appemp", true));
-  v.SetVariable("WEBPAGENAME", info.Replaced("webpagename", false));
-  v.SetVariable("WEBPAGEURL", info.Replaced("webpageurl", false));
+  v.SetVariable(kVarAppEmp, info.Replaced("appemp", true));
+  v.SetVariable(kVarWebPageName, info.Replaced("webpagename", false));
+  v.SetVariable(kVarWebPageUrl, info.Replaced("webpageurl", false));
 
   if (WorkingMode == wmNormal) return ReadNormalFolders(info, v, owner);
 

@@ -6,6 +6,7 @@
 #include "startup/uGlobals.h"
 #include "startup/uVxConfig.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -62,7 +63,7 @@ void ReadProgram(const TVxIniFile& ini, TVxValidatorMaster& v, const std::string
   set("Packname", read("Packname", false));
   set("ValidCodes", read("ValidCodes", false));
   if (!Trim(exeNameKey).empty())
-    v.SetVariable("CommandToRunOnExit",
+    v.SetVariable(kVarCommandToRunOnExit,
                   "\"" + TVxValidatorMaster::PonerBarra(serverDir) + exeNameKey + "\"");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/VxFileHelpers.h"
 #include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -191,7 +192,7 @@ bool TVxFTPMaster::GetVersion(TVxVersionNode* node, bool restart, bool simpleMod
     noSpace_ = false;
     ShowStatus("Conectando con el servidor de actualizaciones...");
     if (!Connect(*node)) {
-      if (!aborted_) ShowStatus(Validator().GetVariable("LastText"));
+      if (!aborted_) ShowStatus(Validator().GetVariable(kVarLastText));
       return false;
     }
     ShowStatus("Conectado.");
@@ -209,7 +210,7 @@ bool TVxFTPMaster::GetVersion(TVxVersionNode* node, bool restart, bool simpleMod
           NoSpaceText("para descargar la actualización en \"" + ExtractFilePath(local) + "\""));
     else
       SetLastText(IsCancelled() ? kMsgDownloadCancelled : kMsgDownloadFailed);
-    ShowStatus(Validator().GetVariable("LastText"));
+    ShowStatus(Validator().GetVariable(kVarLastText));
     return done;
   } catch (...) {
     const std::string message = ErrorText(std::current_exception());

@@ -10,6 +10,7 @@
 #include "transfer/uVxTransferSettings.h"
 #include "transfer/uVxUpdateReply.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -89,7 +90,7 @@ int TVxHTTPMaster::RunQuery(const char* name, const std::string& action, const c
     else
       SetLastText(kMsgQueryFailed);
     if (IsCancelled()) result = -2;
-    ShowStatus(Validator().GetVariable("LastText"));
+    ShowStatus(Validator().GetVariable(kVarLastText));
     return result;
   } catch (...) {
     const std::string message = ErrorText(std::current_exception());
@@ -110,9 +111,9 @@ int TVxHTTPMaster::GetVersion(TVxVersionNode* node, bool useTls) {
       [&] {
         if (!node) Raise("VersionNode no disponible.");
         TVxValidatorMaster& v = Validator();
-        return std::vector<TVxQueryParam>{{"APP", v.GetVariable("appcode")},
-                                          {"COD", v.GetVariable("CodGar")},
-                                          {"VER", v.GetVariable("ServerVer")},
+        return std::vector<TVxQueryParam>{{"APP", v.GetVariable(kVarAppCode)},
+                                          {"COD", v.GetVariable(kVarCodGar)},
+                                          {"VER", v.GetVariable(kVarServerVer)},
                                           {"UPD", asked.empty() ? kNewestVersion : asked}};
       },
       [&](const std::string& body) { return ParseVersionReply(body, *node); });
@@ -126,7 +127,7 @@ int TVxHTTPMaster::ValidateAndGetFileList(const std::string& code, TVxVersionMas
       [&] {
         if (!catalogue) Raise("VersionMaster no disponible.");
         std::vector<TVxQueryParam> p{{"COD", code},
-                                     {"VER", Validator().GetVariable("SetupAppVersion")}};
+                                     {"VER", Validator().GetVariable(kVarSetupAppVersion)}};
         if (testMode) p.push_back({"TES", kTestMarker});
         return p;
       },
@@ -147,7 +148,7 @@ int TVxHTTPMaster::ParseVersionReply(const std::string& body, TVxVersionNode& no
       const std::string asked = Trim(node.Version);
       if (!asked.empty() && !VersionIgual(asked, record.first)) Raise(kMsgReplyFormat);
       const bool needFolder = Trim(node.PackFolder).empty();
-      ApplyFtpRecord(record, true, needFolder ? Validator().GetVariable("updatepath") : "", node);
+      ApplyFtpRecord(record, true, needFolder ? Validator().GetVariable(kVarUpdatePath) : "", node);
       SetLastText("Información de la versión " + node.Version + " obtenida.");
       return 1;
     }
@@ -175,7 +176,7 @@ int TVxHTTPMaster::ParsePackListReply(const std::string& body, TVxVersionMaster&
         node->Version = PackListVersion(static_cast<int>(i + 1));
         node->RequiresVersion = previous;
         const TVxFtpRecord record = ReadFtpRecord(records[i], false);
-        if (folder.empty()) folder = Validator().GetVariable("updatepath");
+        if (folder.empty()) folder = Validator().GetVariable(kVarUpdatePath);
         ApplyFtpRecord(record, false, folder, *node);
         previous = node->Version;
         catalogue.AddVersionNode(node.release());

@@ -3,6 +3,7 @@
 
 #include "common/VxError.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -12,7 +13,7 @@ TVxValidatorMaster& TVxTransferBase::Validator() const {
 }
 
 void TVxTransferBase::SetLastText(const std::string& text) const {
-  Validator().SetVariable("LastText", text);
+  Validator().SetVariable(kVarLastText, text);
 }
 
 }  // namespace vx

@@ -7,6 +7,7 @@
 #include "common/VxText.h"
 #include "core/uVxProgress.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
@@ -71,7 +72,7 @@ std::string TVxValidatorMaster::SearchUndoName(const std::string& path,
                                                bool remember) const {
   const std::string name = ExtractFileName(path);
   if (name.empty()) return std::string();
-  const std::string base = PonerBarra(GetVariable("updateundopath")) + name;
+  const std::string base = PonerBarra(GetVariable(kVarUpdateUndoPath)) + name;
   // The first free name is taken. The names that this process found in use
   // or made itself are not tried again: without that, many files of one name
   // would try ever more names each. A name met for the first time is searched

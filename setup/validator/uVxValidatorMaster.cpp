@@ -4,15 +4,16 @@
 
 #include "common/VxError.h"
 #include "common/VxText.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
 TVxValidatorMaster::TVxValidatorMaster(IVxApplication* app) : app_(app) {
   // The system folder is the one that must exist; its failure ends the start-up.
-  SetVariable("SystemDirectory", GetSpecialWindowsFolder(51));
-  SetVariable("AllUsersAppDir", GetCommonAppDataFolder());
-  SetVariable("CurrentUserAppDir", GetLocalAppDataFolder());
-  SetVariable("CurrentUserTempDir", GetUserTempFolder());
+  SetVariable(kVarSystemDirectory, GetSpecialWindowsFolder(51));
+  SetVariable(kVarAllUsersAppDir, GetCommonAppDataFolder());
+  SetVariable(kVarCurrentUserAppDir, GetLocalAppDataFolder());
+  SetVariable(kVarCurrentUserTempDir, GetUserTempFolder());
 }
 
 int TVxValidatorMaster::Find(const std::string& name) const {

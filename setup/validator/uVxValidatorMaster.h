@@ -35,6 +35,9 @@ inline constexpr const char* kNotSelected = "<No seleccionado>";
 inline constexpr const char* kZipLibraryFile = "XceedZip.dll";
 inline constexpr const char* kZipLibraryMinVersion = "6.0.6470.0";
 
+// The static members below that only forward keep the old names of the shared
+// rules (so every call site keeps its vocabulary); each rule is described
+// where it is defined, in common/ or platform/.
 class TVxValidatorMaster {
  public:
   // Defines SystemDirectory, AllUsersAppDir, CurrentUserAppDir, CurrentUserTempDir.
@@ -64,6 +67,7 @@ class TVxValidatorMaster {
   }
   std::string ObtenerParametro(int n) const;  // the n-th start-up parameter (0: the program)
   static bool BooleanString(const std::string& text) { return vx::BooleanString(text); }
+  // ConexionValida: a valid connection value. ValidarAppCode: a valid program code.
   static bool ConexionValida(const std::string& text) { return vx::ConexionValida(text); }
   static bool ValidarAppCode(const std::string& text) { return vx::ValidarAppCode(text); }
   static std::string ReadINIStringValue(const TVxIniFile& ini, const std::string& section,
@@ -80,6 +84,8 @@ class TVxValidatorMaster {
   static std::string FormatVersion(const std::string& text, bool minorAsTenths = false) {
     return vx::FormatVersion(text, minorAsTenths);
   }
+  // PonerCeros: pads with zeros. VersionIgual/Mayor/Menor/MenorIgual: compare
+  // two versions (equal, greater, less, less or equal).
   static std::string PonerCeros(const std::variant<int64_t, std::string>& value, int width) {
     return vx::PonerCeros(value, width);
   }
@@ -113,6 +119,8 @@ class TVxValidatorMaster {
   bool IsZipComponentAvailable() const;
 
   // ---- paths ----
+  // PonerBarra / QuitarBarra: add / remove the trailing "/". DirectoriosIguales:
+  // the same folder.
   std::string GetProgramPath() const;
   std::string GetProgramName() const;
   // (common/VxPaths.h, platform/VxFileHelpers.h)
@@ -146,8 +154,10 @@ class TVxValidatorMaster {
     return vx::GetFileSize(path, attrs, exclusive);
   }
   static bool IsFileInUse(const std::string& path) { return vx::IsFileInUse(path); }
+  // ExisteFichero / ExisteDirectorio: the file / folder exists.
   static bool ExisteFichero(const std::string& path) { return vx::ExisteFichero(path); }
   static bool ExisteDirectorio(const std::string& path) { return vx::ExisteDirectorio(path); }
+  // Eliminar / EliminarDirectorio: deletes a file / an empty folder.
   // 0 deleted, 1 nothing to delete (folder: could not be removed), -1 failed.
   int Eliminar(const std::string& filePath) const;
   int EliminarDirectorio(const std::string& folderPath) const;
@@ -166,6 +176,7 @@ class TVxValidatorMaster {
 
   // ---- registry ----
   static RegRoot ExtractRegistryRoot(std::string& keyPath);
+  // GetApCodeDir: a program's installed folder, read from the registry store.
   static std::string GetApCodeDir(const std::string& keyPath, const std::string& valueName,
                                   bool parent);
 

@@ -4,12 +4,13 @@
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 
 namespace vx {
 
 std::string TVxValidatorMaster::GetPackFileName(const std::string& version) const {
   if (!VersionValida(version)) return "";
-  return GetVariable("appcode") + ReplaceAll(FormatVersion(version), ".", "") + ".zip";
+  return GetVariable(kVarAppCode) + ReplaceAll(FormatVersion(version), ".", "") + ".zip";
 }
 
 std::string TVxValidatorMaster::GetPackVersion(const std::string& fileName) const {
@@ -17,7 +18,7 @@ std::string TVxValidatorMaster::GetPackVersion(const std::string& fileName) cons
     const std::string u = UpperAscii(Trim(fileName));
     int64_t digits = 0;
     if (u.size() != 10 || u.substr(6) != ".ZIP" ||
-        u.substr(0, 2) != UpperAscii(GetVariable("appcode")) ||
+        u.substr(0, 2) != UpperAscii(GetVariable(kVarAppCode)) ||
         !TryParseInt(u.substr(2, 4), digits))
       return std::string();
     return u.substr(2, 2) + "." + u.substr(4, 2);

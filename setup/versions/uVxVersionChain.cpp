@@ -7,6 +7,7 @@
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "validator/uVxValidatorMaster.h"
+#include "validator/uVxVariableNames.h"
 #include "versions/uVxVersionMaster.h"
 
 namespace vx {
@@ -94,7 +95,7 @@ TVxVersionNode* TVxVersionMaster::AutoUpdateNode() {
   if (TVxValidatorMaster::VersionIgual(first->Version, last->Version)) return nullptr;
   for (TVxVersionNode* n = first; n != nullptr && n->Loaded; n = GetNextVersionNode()) {
     if (Trim(n->AutoUpdateCommand).empty()) continue;
-    const std::string running = validator_->GetVariable("SetupAppVersion");
+    const std::string running = validator_->GetVariable(kVarSetupAppVersion);
     return TVxValidatorMaster::CompareFileVersions(n->UpdateVersionRequired, running) == 1
                ? n
                : nullptr;

@@ -68,6 +68,7 @@ class TVxVersionMaster {
   TVxVersionNode* GetNextVersionNode();
   TVxVersionNode* GetVersionNode(const std::string& version) const;
   TVxVersionNode* FindFirstNodeNotLoaded() const;
+  // The first node of the chain whose pack is (applied) / is not yet applied.
   TVxVersionNode* FindFirstNodeUpdateAplicado(bool applied);
   bool IsCompleteUpdate();
   bool IsCompletePack();

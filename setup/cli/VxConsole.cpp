@@ -14,7 +14,11 @@ TVxConsole::TVxConsole(std::istream& in, std::ostream& out, std::ostream& err, b
     : in_(in), out_(out), err_(err), interactive_(interactive), terminal_(terminal) {}
 
 std::string TVxConsole::AsLines(const std::string& text) {
-  return ReplaceAll(ReplaceAll(text, "\r\n", "\n"), "\r", "\n");
+  std::string lines = ReplaceAll(ReplaceAll(text, "\r\n", "\n"), "\r", "\n");
+  // A message's own final line break (the update site's error texts keep
+  // theirs) would print as an empty line after it.
+  while (!lines.empty() && lines.back() == '\n') lines.pop_back();
+  return lines;
 }
 
 void TVxConsole::EndProgressLine() {

@@ -66,11 +66,14 @@ TEST(CliConsoleTest, StatusLinesOnTerminalsAndPipes) {
     c->Status("@Copiando... (20 %)");
     c->Status("@Descomprimiendo a.txt");
     c->Line("fin\rde línea");
+    c->Line("El servidor no responde.\r");  // a site's error text keeps its final CR
   }
-  EXPECT_EQ(pipe.str(), "Iniciando...\nCopiando... (10 %)\nDescomprimiendo a.txt\nfin\nde línea\n");
+  EXPECT_EQ(pipe.str(),
+            "Iniciando...\nCopiando... (10 %)\nDescomprimiendo a.txt\nfin\nde línea\n"
+            "El servidor no responde.\n");
   EXPECT_EQ(tty.str(),
             "Iniciando...\n\rCopiando... (10 %)\x1b[K\rCopiando... (20 %)\x1b[K\rDescomprimiendo "
-            "a.txt\x1b[K\nfin\nde línea\n");
+            "a.txt\x1b[K\nfin\nde línea\nEl servidor no responde.\n");
 }
 
 TEST(CliConsoleTest, BoxesWithoutATerminal) {

@@ -43,6 +43,7 @@ class TVxFaultFile : public IVxFile {
     }
     return closed;
   }
+  bool Sync() override { return !owner_.Hit(fkSync, path_) && inner_->Sync(); }
   bool NoSpace() const override { return noSpace_ || inner_->NoSpace(); }
 
  private:
@@ -69,8 +70,19 @@ void TVxFaultPlatform::DiskFullAt(int n) {
   writesSeen_ = 0;
 }
 
+void TVxFaultPlatform::CrashAt(int n, unsigned kinds) {
+  crashAt_ = n;
+  crashKinds_ = kinds;
+  crashSeen_ = 0;
+  crashed_ = false;
+}
+
 void TVxFaultPlatform::Reset() {
   for (int& c : counts_) c = 0;
+  crashAt_ = 0;
+  crashKinds_ = 0;
+  crashSeen_ = 0;
+  crashed_ = false;
   failAt_ = 0;
   failKinds_ = 0;
   failNoSpace_ = false;
@@ -83,13 +95,20 @@ void TVxFaultPlatform::Reset() {
 
 int TVxFaultPlatform::Count(unsigned kinds) const {
   int total = 0;
-  for (int i = 0; i < 9; ++i)
+  for (int i = 0; i < kFaultKindCount; ++i)
     if (kinds & (1u << i)) total += counts_[i];
   return total;
 }
 
 bool TVxFaultPlatform::Hit(FaultKind kind, const std::string& path) {
   ++counts_[KindIndex(kind)];
+  if (!crashed_ && crashAt_ > 0 && (crashKinds_ & kind) && ++crashSeen_ == crashAt_) {
+    crashed_ = true;
+    fired_ = true;
+    firedKind_ = kind;
+    firedPath_ = path;
+  }
+  if (crashed_ && (kind & fkChanges)) return true;
   if (failAt_ <= 0 || !(failKinds_ & kind)) return false;
   if (++failSeen_ != failAt_) return false;
   fired_ = true;
@@ -136,12 +155,18 @@ bool TVxFaultPlatform::CreateFolder(const std::string& path) {
 bool TVxFaultPlatform::Rename(const std::string& from, const std::string& to) {
   return !Hit(fkRename, to) && inner_.Rename(from, to);
 }
+bool TVxFaultPlatform::Link(const std::string& from, const std::string& to) {
+  return links_ && !Hit(fkLink, to) && inner_.Link(from, to);
+}
+bool TVxFaultPlatform::SyncFileSystem(const std::string& path) {
+  return !Hit(fkSync, path) && inner_.SyncFileSystem(path);
+}
 bool TVxFaultPlatform::SetMode(const std::string& path, uint32_t mode) {
   return !Hit(fkSetMode, path) && inner_.SetMode(path, mode);
 }
 // Never broken on purpose: callers ignore a refused owner.
 bool TVxFaultPlatform::SetOwner(const std::string& path, uint32_t uid, uint32_t gid) {
-  return inner_.SetOwner(path, uid, gid);
+  return !crashed_ && inner_.SetOwner(path, uid, gid);
 }
 bool TVxFaultPlatform::SetReadOnly(const std::string& path, bool readOnly) {
   return !Hit(fkSetMode, path) && inner_.SetReadOnly(path, readOnly);

@@ -22,9 +22,15 @@ enum FaultKind : unsigned {
   fkDelete = 1u << 6,        // DeleteFile and RemoveFolder
   fkCreateFolder = 1u << 7,  // CreateFolder
   fkSetMode = 1u << 8,       // SetMode and SetReadOnly
+  fkLink = 1u << 9,          // Link
+  fkSync = 1u << 10,         // IVxFile::Sync and SyncFileSystem
   fkOpen = fkOpenRead | fkOpenWrite,
-  fkAll = 0x1FFu,
+  // Every operation that changes what is on the disk.
+  fkChanges = fkOpenWrite | fkWrite | fkClose | fkRename | fkDelete | fkCreateFolder | fkSetMode |
+              fkLink | fkSync,
+  fkAll = 0x7FFu,
 };
+inline constexpr int kFaultKindCount = 11;
 
 class TVxFaultPlatform : public IVxPlatform {
  public:
@@ -38,6 +44,14 @@ class TVxFaultPlatform : public IVxPlatform {
   // The n-th write (from 1, counted from now on) writes only part of its
   // buffer and reports fewer bytes; every later write fails: the disk is full.
   void DiskFullAt(int n);
+  // The process "dies" at the n-th operation (from 1) among the given kinds,
+  // counted from now on: that operation and every later one that would change
+  // the disk fail, so the disk stays as the crash left it (reads go on).
+  void CrashAt(int n, unsigned kinds = fkChanges);
+  bool Crashed() const { return crashed_; }
+  // Without links every Link fails (uncounted), as when the undo folder lies
+  // on another file system: backups are then copies.
+  void SetLinks(bool available) { links_ = available; }
   // Disarms every fault and sets the counters to zero.
   void Reset();
 
@@ -65,6 +79,8 @@ class TVxFaultPlatform : public IVxPlatform {
   bool RemoveFolder(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  bool Link(const std::string& from, const std::string& to) override;
+  bool SyncFileSystem(const std::string& path) override;
   bool SetMode(const std::string& path, uint32_t mode) override;
   bool SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
   bool SetReadOnly(const std::string& path, bool readOnly) override;
@@ -105,7 +121,12 @@ class TVxFaultPlatform : public IVxPlatform {
 
  private:
   IVxPlatform& inner_;
-  int counts_[9] = {};
+  int counts_[kFaultKindCount] = {};
+  int crashAt_ = 0;
+  unsigned crashKinds_ = 0;
+  int crashSeen_ = 0;
+  bool crashed_ = false;
+  bool links_ = true;
   int failAt_ = 0;
   unsigned failKinds_ = 0;
   bool failNoSpace_ = false;

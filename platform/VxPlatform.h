@@ -40,6 +40,9 @@ class IVxFile {
   virtual int64_t Size() = 0;
   virtual bool Truncate(int64_t size) = 0;
   virtual bool Close() = 0;  // flushes; false when the data could not be written
+  // Pushes what was written to the disk (fdatasync) before it returns: what a
+  // journal needs before the change it describes may happen.
+  virtual bool Sync() { return true; }
   // Whether a write or the close failed because the disk (or the user's quota)
   // is full, so that the caller can say so rather than report a general failure.
   virtual bool NoSpace() const { return false; }
@@ -89,6 +92,11 @@ class IVxPlatform {
   virtual bool RemoveFolder(const std::string& path) = 0;                   // empty folders only
   virtual bool CreateFolder(const std::string& path) = 0;                   // one level
   virtual bool Rename(const std::string& from, const std::string& to) = 0;  // replaces 'to'
+  // A second name for an existing file (a hard link); fails when 'to' exists,
+  // or the two lie on different file systems, or the file system has none.
+  virtual bool Link(const std::string& /*from*/, const std::string& /*to*/) { return false; }
+  // Pushes everything written on the file system that holds path to the disk.
+  virtual bool SyncFileSystem(const std::string& /*path*/) { return true; }
   virtual bool SetMode(const std::string& path, uint32_t mode) = 0;
   // Gives the file this owner; false when the process may not (not root, or
   // not the owner and a member of the group).

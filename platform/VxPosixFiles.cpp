@@ -86,6 +86,16 @@ class PosixFile : public IVxFile {
     return !failed_;
   }
 
+  bool Sync() override {
+    if (fd_ < 0 || !DropOldData()) return false;
+    while (::fdatasync(fd_) != 0) {
+      if (errno == EINTR) continue;
+      NoteError();
+      return false;
+    }
+    return true;
+  }
+
   bool NoSpace() const override { return noSpace_; }
 
  private:
@@ -197,6 +207,18 @@ bool VxPosixPlatform::CreateFolder(const std::string& path) {
 
 bool VxPosixPlatform::Rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool VxPosixPlatform::Link(const std::string& from, const std::string& to) {
+  return ::link(from.c_str(), to.c_str()) == 0;
+}
+
+bool VxPosixPlatform::SyncFileSystem(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::syncfs(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 bool VxPosixPlatform::SetMode(const std::string& path, uint32_t mode) {

@@ -22,6 +22,8 @@ class VxPosixPlatform : public IVxPlatform {
   bool RemoveFolder(const std::string& path) override;
   bool CreateFolder(const std::string& path) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  bool Link(const std::string& from, const std::string& to) override;
+  bool SyncFileSystem(const std::string& path) override;
   bool SetMode(const std::string& path, uint32_t mode) override;
   bool SetOwner(const std::string& path, uint32_t uid, uint32_t gid) override;
   bool SetReadOnly(const std::string& path, bool readOnly) override;

@@ -39,6 +39,23 @@ class IVxUndoJournal {
   // not entries: Count does not see them; Clear forgets them.
   virtual void AddCreatedFolder(const std::string& /*folder*/) {}
   virtual bool IsCreatedFolder(const std::string& /*folder*/) const { return false; }
+
+  // ---- what a journal kept on disk adds (in memory these do nothing) ----
+  // A new pack: the journal starts empty, described for whoever reads it.
+  virtual void Begin(const std::string& /*description*/) { Clear(); }
+  // Whether the journal is kept on disk: the changes it covers may then wait
+  // and be made in batches, once their entries are synced.
+  virtual bool Durable() const { return false; }
+  // Makes every entry added so far durable: it reaches the disk before the
+  // change it reverses may. False when the journal could not be written.
+  virtual bool Sync() { return true; }
+  // The entry at index has been undone: an undo that is interrupted goes on
+  // after it, and never runs it twice.
+  virtual void MarkUndone(int /*index*/) {}
+  virtual bool IsUndone(int /*index*/) const { return false; }
+  // The pack's changes are final (its script and its database step are done):
+  // from here on an interrupted run is finished forward, never undone.
+  virtual bool Commit() { return true; }
 };
 
 // ---- the text of the entries ----

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/uVxApplication.h"
-#include "core/uVxProgress.h"
 #include "core/uVxFormCodes.h"  // panel modes (pm...) and action kinds (ak...)
+#include "core/uVxProgress.h"
 
 namespace vx {
 

@@ -68,8 +68,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/uVxCommandLine.h"  // SplitCommandLine: the argument tokenizer
 #include "core/uVxUndoJournal.h"
+#include "engine/uVxCommandLine.h"  // SplitCommandLine: the argument tokenizer
 
 namespace vx {
 
@@ -227,6 +227,7 @@ class TVxScriptRunner {
   static bool IsServerByPathAndApCod(TVxValidatorMaster& validator, const std::string& code);
 
  private:
+  TScriptResult DispatchCommand(const std::string& line, const TVxVersionNode* node, bool undo);
   bool UpdatesServerSideFor(const TVxVersionNode* node);
   std::string PrepareToken(const std::string& token, bool unquote, bool isPath);
   void SetLastText(const std::string& text);
@@ -251,6 +252,9 @@ class TVxScriptRunner {
   TVxCopyResult CopyFolderFiles(const std::string& folder, const std::string& mask,
                                 const std::string& destination, const TCopyWalk& walk);
   TScriptResult RestoreBackup(const std::string& backup, const std::string& target);
+  // The entry being undone is the first one of this replay: an earlier undo
+  // that was interrupted may have made its step already.
+  bool firstUndoStep_ = false;
   // DELETE
   TScriptResult DeleteAddedFile(const std::string& path);
   // EXECUTE: the program as spelt on disk; our own copy (extracted from the

@@ -152,17 +152,10 @@ TVxCopyResult TVxScriptRunner::CopyFolderFiles(const std::string& folder, const 
 // Undo of "COPY backup target": the backup goes back over the target. A backup
 // that is gone cannot put the old file back, and that is a failure.
 TScriptResult TVxScriptRunner::RestoreBackup(const std::string& backup, const std::string& target) {
-  const FileAttrs attrs = Platform().Stat(backup);
-  if (!attrs.exists || attrs.isDirectory) {
-    SetLastText("No se encuentra la copia de seguridad \"" + backup + "\" para restaurar \"" +
-                target + "\".");
-    return TScriptResult::Failed;
-  }
-  int64_t total = 0;
-  int64_t done = -1;
-  const TVxCopyResult result =
-      ctx_.fileMaster().VxCopyFile(backup, target, false, false, true, nullptr, total, done);
-  return result == TVxCopyResult::Done ? TScriptResult::Done : TScriptResult::Failed;
+  ShowStatus("Restaurando...");
+  const bool restored = ctx_.fileMaster().RestoreBackup(backup, target, firstUndoStep_);
+  ShowStatus(LastText());
+  return restored ? TScriptResult::Done : TScriptResult::Failed;
 }
 
 }  // namespace vx

@@ -68,6 +68,12 @@ TScriptResult TVxScriptRunner::RunDeleteCommand(const std::string& args, bool un
 TScriptResult TVxScriptRunner::DeleteAddedFile(const std::string& path) {
   TVxValidatorMaster& v = ctx_.validator();
   return RunStep([&] {
+    // The new content that was waiting to replace it goes too.
+    const std::string temp = TVxFileMaster::TempName(path);
+    if (Platform().Stat(temp).exists && !Platform().DeleteFile(temp)) {
+      SetLastText("No se pudo eliminar el archivo \"" + temp + "\".");
+      return false;
+    }
     if (v.Eliminar(path) == -1) {
       SetLastText("No se pudo eliminar el archivo \"" + path + "\".");
       return false;

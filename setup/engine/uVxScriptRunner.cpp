@@ -5,6 +5,7 @@
 #include "engine/uVxCommInterface.h"
 #include "engine/uVxCommandLine.h"
 #include "engine/uVxScript.h"
+#include "files/uVxFileMaster.h"
 #include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
 #include "validator/uVxVariableNames.h"
@@ -90,6 +91,16 @@ bool TVxScriptRunner::UpdatesServerSideFor(const TVxVersionNode* node) {
 
 TScriptResult TVxScriptRunner::DispatchScriptLine(const std::string& line,
                                                   const TVxVersionNode* node, bool undo) {
+  const TScriptResult result = DispatchCommand(line, node, undo);
+  // The changes of a command that wait for their journal are made before the
+  // next line runs (a failed command's changes are undone instead).
+  if (undo || result != TScriptResult::Done) return result;
+  if (!ctx_.fileMaster().FlushChanges(ctx_.journal())) return TScriptResult::Failed;
+  return result;
+}
+
+TScriptResult TVxScriptRunner::DispatchCommand(const std::string& line, const TVxVersionNode* node,
+                                               bool undo) {
   TVxValidatorMaster& v = ctx_.validator();
   ParsedLine parsed = ParseScriptLine(line, true);
   if (parsed.serverOnly && parsed.code != scIgnored && parsed.code != scUnknown)

@@ -6,8 +6,10 @@
 #include "common/VxText.h"
 #include "core/uVxFormCodes.h"
 #include "engine/uVxCommInterface.h"
+#include "engine/uVxDiskJournal.h"
 #include "engine/uVxScript.h"
 #include "files/uVxFileMaster.h"
+#include "platform/VxPlatform.h"
 #include "validator/uVxValidatorMaster.h"
 #include "validator/uVxVariableNames.h"
 
@@ -22,16 +24,27 @@ std::string UndoFailedText(const std::string& reason) {
 }  // namespace
 
 void TVxScriptRunner::EmptyUndoData() {
-  if (IVxUndoJournal* journal = ctx_.journal()) journal->Clear();
+  IVxUndoJournal* journal = ctx_.journal();
   const std::string folder =
       TVxValidatorMaster::PonerBarra(ctx_.validator().GetVariable(kVarUpdateUndoPath, true));
   // Only inside a named undo folder: never the working folder or the root.
-  if (folder.empty() || folder == "/") return;
-  try {
-    ctx_.fileMaster().DeleteDirectory(folder + "*", true, false, nullptr, true);
-  } catch (...) {
-    // Backups that stay behind harm nothing; the next pack takes new names.
+  if (!folder.empty() && folder != "/") {
+    try {
+      // The backups go first and the journal last: a run that stops in
+      // between finds the journal and finishes the job.
+      for (const std::string& name : Platform().ListFolder(folder)) {
+        if (name == TVxDiskJournal::kFileName) continue;
+        const std::string path = folder + name;
+        if (Platform().Stat(path).isDirectory)
+          ctx_.fileMaster().DeleteDirectory(path + "/*", false, true, nullptr, true);
+        else
+          Platform().DeleteFile(path);
+      }
+    } catch (...) {
+      // Backups that stay behind harm nothing; the next pack takes new names.
+    }
   }
+  if (journal) journal->Clear();
 }
 
 bool TVxScriptRunner::UndoCurrentUpdate() {
@@ -52,13 +65,22 @@ bool TVxScriptRunner::UndoCurrentUpdate() {
     const std::string rememberedText = LastText();
 
     IVxUndoJournal* journal = ctx_.journal();
+    // Changes still waiting for the journal are never made.
+    ctx_.fileMaster().DiscardChanges();
     const int count = journal ? journal->Count() : 0;
     TScriptResult result = TScriptResult::Done;
     // Last change first: a file replaced twice gets its first backup back last,
     // and a file deleted and then copied anew is removed before it is restored.
+    // Entries an interrupted undo finished already are passed over; each one
+    // undone now is marked so (a journal that cannot take the mark stops the
+    // undo, so that the next try resumes exactly here).
+    firstUndoStep_ = true;
     for (int i = count - 1; i >= 0 && result == TScriptResult::Done; --i) {
+      if (journal->IsUndone(i)) continue;
       result =
           DispatchScriptLine(journal->GetCommand(i) + " = " + journal->GetParams(i), nullptr, true);
+      firstUndoStep_ = false;
+      if (result == TScriptResult::Done) journal->MarkUndone(i);
       SetProgress((count - i) * 100 / count);
     }
 

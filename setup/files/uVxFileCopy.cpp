@@ -37,13 +37,15 @@ void MakeTargetFolder(const std::string& destination, IVxUndoJournal* journal) {
   if (folder.empty()) return;
   const std::vector<std::string> missing = MissingFolders(folder);
   if (missing.empty()) return;  // the folder is there already
+  // Told before they are made: a run that stops in between leaves no folder
+  // that its undo would not remove.
+  if (journal)
+    for (const std::string& made : missing) journal->AddCreatedFolder(made);
   if (!TVxValidatorMaster::EnsureFolder(folder)) {
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
       if (TVxValidatorMaster::ExisteDirectorio(*it)) Platform().RemoveFolder(*it);
     Raise("No se puede crear la carpeta de destino.");
   }
-  if (journal)
-    for (const std::string& made : missing) journal->AddCreatedFolder(made);
 }
 
 // Whether two existing paths are one file (a copy would write the file it
@@ -54,15 +56,6 @@ bool SameFile(const std::string& a, const FileAttrs& aAttrs, const std::string& 
   if (aAttrs.inode != 0 && bAttrs.inode != 0)
     return aAttrs.device == bAttrs.device && aAttrs.inode == bAttrs.inode;
   return Platform().LongPath(a) == Platform().LongPath(b);
-}
-
-// Gives path the owner of the file it stands for, where the process may (as
-// root, or as the owner within its groups); a refusal leaves it as it is. The
-// mode goes on again: a change of owner clears the set-id bits.
-void KeepOwner(const std::string& path, const FileAttrs& of) {
-  const FileAttrs now = Platform().Stat(path);
-  if (!now.exists || (now.uid == of.uid && now.gid == of.gid)) return;
-  if (Platform().SetOwner(path, of.uid, of.gid)) Platform().SetMode(path, now.mode);
 }
 
 }  // namespace
@@ -164,7 +157,7 @@ TVxCopyResult TVxFileMaster::BlockCopy(const std::string& from, const std::strin
 
 TVxCopyResult TVxFileMaster::MakeBackup(const std::string& file, const FileAttrs& attrs,
                                         bool restore, IVxUndoJournal* journal, int64_t& total,
-                                        int64_t& done) {
+                                        int64_t& done, std::string* made) {
   TVxValidatorMaster& validator = Validator();
   const std::string undoFolder =
       TVxValidatorMaster::PonerBarra(validator.GetVariable(kVarUpdateUndoPath));
@@ -178,9 +171,20 @@ TVxCopyResult TVxFileMaster::MakeBackup(const std::string& file, const FileAttrs
     return std::find(names.begin(), names.end(), TVxValidatorMaster::ExtractFileName(candidate)) !=
            names.end();
   };
+  // The backup is a second name of the file itself when the undo folder lies
+  // on the same file system: no old data is copied, and the file keeps its
+  // bits, owner and times. Otherwise it is a copy, pushed to the disk before
+  // the file it saves is replaced (FlushChanges).
+  bool linked = false;
   TVxCopyResult copied = TVxCopyResult::BackupFailed;
   // The candidate name: 1 taken, 0 in use (try the next), -1 give up.
   const std::string backup = validator.MakeUndoFile(file, [&](const std::string& candidate) {
+    if (inUse(candidate)) return 0;
+    if (!restore && journal && Platform().Link(file, candidate)) {
+      linked = true;
+      copied = TVxCopyResult::Done;
+      return 1;
+    }
     bool opened = false;
     copied = BlockCopy(file, candidate, restore, total, done, attrs.mode, opened, true);
     if (copied == TVxCopyResult::Done) return 1;
@@ -190,9 +194,22 @@ TVxCopyResult TVxFileMaster::MakeBackup(const std::string& file, const FileAttrs
   });
   if (copied == TVxCopyResult::Cancelled) return TVxCopyResult::Cancelled;
   if (backup.empty() || copied != TVxCopyResult::Done) return TVxCopyResult::BackupFailed;
-  // The backup keeps the owner too, so that a file put back where it had gone
-  // (after a DELETE) is its owner's again.
-  KeepOwner(backup, attrs);
+  if (linked) {
+    // The bytes count as saved for the progress.
+    done += attrs.size;
+    const int percent = std::min(100, TVxValidatorMaster::Percent(total, done));
+    if (comm_ && !restore && percent != lastPercent_) {
+      lastPercent_ = percent;
+      comm_->SetProgress(percent);
+      comm_->ShowStatus("@Copiando... (" + std::to_string(percent) + " %)");
+    }
+  } else {
+    // The backup keeps the owner too, so that a file put back where it had
+    // gone (after a DELETE) is its owner's again.
+    KeepOwner(backup, attrs);
+    syncUndoFolder_ = true;
+  }
+  if (made) *made = backup;
   if (!restore) journal->Add(kJournalCopy, JournalCopyParams(backup, file));
   if (IsRegistrable(file)) Unregister(file, false);
   return TVxCopyResult::Done;
@@ -233,6 +250,13 @@ TVxCopyResult TVxFileMaster::CopyResult(const std::string& source, const std::st
   }
   const bool skipped = outcome.skippedVersion || outcome.skippedExists;
 
+  // A script's copy (with a journal) writes the new content beside the target
+  // and renames it over the target once the journal is on the disk: the
+  // target never holds part of a file.
+  if (journal && !restore && !destination.empty() && !skipped)
+    return outcome.result = ReplaceJournaled(source, sourceAttrs, destination, target, checkVersion,
+                                             journal, total, done);
+
   bool journaledCopy = false;
   if (!toSave.empty()) {
     outcome.result = TVxCopyResult::BackupFailed;
@@ -271,6 +295,52 @@ TVxCopyResult TVxFileMaster::CopyResult(const std::string& source, const std::st
   if (!written && opened && !journal && !restore) Platform().DeleteFile(destination);
   if (written && IsRegistrable(destination)) Register(destination, false);
   return outcome.result = copied;
+}
+
+TVxCopyResult TVxFileMaster::ReplaceJournaled(const std::string& source,
+                                              const FileAttrs& sourceAttrs,
+                                              const std::string& destination,
+                                              const FileAttrs& target, bool /*checkVersion*/,
+                                              IVxUndoJournal* journal, int64_t& total,
+                                              int64_t& done) {
+  // A file copied onto itself (another name of it included) stays as it is.
+  if (target.exists && SameFile(source, sourceAttrs, destination, target))
+    return TVxCopyResult::Done;
+  std::string backup;
+  if (target.exists) {
+    const TVxCopyResult saved =
+        MakeBackup(destination, target, false, journal, total, done, &backup);
+    if (saved != TVxCopyResult::Done) return saved;
+  } else {
+    journal->Add(kJournalDelete, JournalDeleteParams(destination));
+  }
+  // A replaced target that was not touched after all needs no undo: its entry
+  // is withdrawn. A new file's entry stays: its undo removes the folders that
+  // were made for it.
+  auto withdraw = [&] {
+    if (backup.empty()) return;
+    journal->DeleteLast();
+    Platform().DeleteFile(backup);
+  };
+  const std::string temp = TempName(destination);
+  if (Platform().Stat(temp).exists) Platform().DeleteFile(temp);  // left by an earlier run
+  // A replaced file keeps its permission bits and owner; a new file takes the
+  // source's bits.
+  bool opened = false;
+  const TVxCopyResult copied =
+      BlockCopy(source, temp, false, total, done, target.exists ? target.mode : sourceAttrs.mode,
+                opened, true);
+  if (copied != TVxCopyResult::Done) {
+    if (opened) Platform().DeleteFile(temp);
+    withdraw();
+    return copied;
+  }
+  if (target.exists) KeepOwner(temp, target);
+  pending_.push_back({temp, destination, IsRegistrable(destination)});
+  // The journal of a pack on disk lets its changes wait and be synced in
+  // batches; any other journal is in memory and the change happens now.
+  if (journal->Durable() && pending_.size() < kMaxPendingChanges) return TVxCopyResult::Done;
+  return FlushChanges(journal) ? TVxCopyResult::Done : TVxCopyResult::NotWritten;
 }
 
 TVxCopyResult TVxFileMaster::VxCopyFile(const std::string& source, const std::string& destination,

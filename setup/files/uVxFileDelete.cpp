@@ -80,8 +80,11 @@ bool TVxFileMaster::DeleteFolderTree(const std::string& folder, const std::strin
     if (app_) app_->ProcessMessages();
   };
   auto remove = [&](const std::string& path) {
+    // A saved file goes once its journal entry is on the disk.
+    if (run.journal) DeleteLater(path, run.journal);
     // A file that is already gone is fine; one that stays is a failure.
-    if (validator.Eliminar(path) == -1) Raise("No se pudo eliminar el archivo \"" + path + "\".");
+    else if (validator.Eliminar(path) == -1)
+      Raise("No se pudo eliminar el archivo \"" + path + "\".");
     ++run.removed;
     handled();
   };
@@ -111,6 +114,7 @@ bool TVxFileMaster::DeleteFolderTree(const std::string& folder, const std::strin
   // brings the folder back with the files, while a folder that was empty
   // already could not come back.
   if (run.journal && run.removed == removedBefore) return false;
+  if (run.journal && !FlushChanges(run.journal)) Raise(LastText());
   const bool removed = validator.EliminarDirectorio(folder) == 0;
   if (removed) {
     ++run.removed;
@@ -140,6 +144,7 @@ bool TVxFileMaster::DeleteDirectory(const std::string& pathWithMask, bool showPr
   }
   ShowStatus("Eliminando...");
   const bool removed = DeleteFolderTree(folder, mask, removeFolder, run);
+  if (journal && !FlushChanges(journal)) Raise(LastText());
   ShowStatus("Eliminados.");
   return removed;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/uVxUndoJournal.h"
 
@@ -52,6 +53,30 @@ class TVxFileMaster {
                        IVxUndoJournal* journal, bool recursive);
   int64_t CountFiles(const std::string& pathWithMask, bool recursive, const std::string& mirror,
                      bool countBytes, bool countFolders);
+
+  // ---- changes that wait for their journal ----
+  // A script's copy writes a file's new content under TempName(target), in the
+  // target's folder, and the deletion of a file is put off too: with a journal
+  // on disk they wait (up to kMaxPendingChanges of them) until FlushChanges
+  // has synced the journal, then each new content is renamed over its target
+  // and each deleted file goes. False, with the reason in LastText, when one
+  // fails; what was still waiting is then dropped.
+  static constexpr size_t kMaxPendingChanges = 512;
+  static std::string TempName(const std::string& path);
+  bool FlushChanges(IVxUndoJournal* journal);
+  // Drops the changes still waiting (a pack that fails is undone instead).
+  void DiscardChanges();
+  // Undo of a replaced or deleted file: the backup goes back over target (by
+  // rename; by copy when they lie on different file systems). A backup that is
+  // gone fails, naming it, unless mayBeDone (the first step of an undo that
+  // was interrupted may have been made already) and target is there. LastText
+  // holds the outcome.
+  bool RestoreBackup(const std::string& backup, const std::string& target, bool mayBeDone);
+  // Writes path's new content through TempName and a rename (the file is
+  // never half written), keeping its bits and owner; with a journal, after
+  // the journal is synced. False when it could not be written.
+  bool ReplaceFileContent(const std::string& path, const std::string& content,
+                          IVxUndoJournal* journal);
 
   // ---- component registration ----
   // Loads the library and calls DllRegisterServer / DllUnregisterServer.
@@ -133,7 +158,23 @@ class TVxFileMaster {
   // mode and, where the process may, its owner, and journals it as COPY.
   // Done, Cancelled or BackupFailed.
   TVxCopyResult MakeBackup(const std::string& file, const FileAttrs& attrs, bool restore,
-                           IVxUndoJournal* journal, int64_t& total, int64_t& done);
+                           IVxUndoJournal* journal, int64_t& total, int64_t& done,
+                           std::string* made = nullptr);
+  // A script's copy over destination with a journal (see FlushChanges).
+  TVxCopyResult ReplaceJournaled(const std::string& source, const FileAttrs& sourceAttrs,
+                                 const std::string& destination, const FileAttrs& target,
+                                 bool checkVersion, IVxUndoJournal* journal, int64_t& total,
+                                 int64_t& done);
+  void DeleteLater(const std::string& path, IVxUndoJournal* journal);
+  // Gives path the owner of the file it stands for, where the process may.
+  static void KeepOwner(const std::string& path, const FileAttrs& of);
+  struct TPendingChange {
+    std::string from;  // the new content; "" when 'to' is deleted
+    std::string to;
+    bool registrable = false;
+  };
+  std::vector<TPendingChange> pending_;
+  bool syncUndoFolder_ = false;  // a backup was copied since the last flush
   TVxCopyResult CopyResult(const std::string& source, const std::string& destination,
                            bool checkVersion, bool noOverwrite, bool restore,
                            IVxUndoJournal* journal, int64_t& total, int64_t& done,

@@ -21,14 +21,6 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
   return n == 0;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& content) {
-  auto file = Platform().Open(path, OpenMode::Write);
-  if (!file) return false;
-  const auto size = static_cast<int64_t>(content.size());
-  const bool written = file->Write(content.data(), size) == size;
-  return file->Close() && written;
-}
-
 }  // namespace
 
 int TVxFileMaster::WriteVersionFile(const std::string& path, const std::string& firstLine,
@@ -47,7 +39,7 @@ int TVxFileMaster::WriteVersionFile(const std::string& path, const std::string& 
   }
   std::string text = firstLine + "\r\n";
   if (secondLine) text += *secondLine + "\r\n";
-  if (!WriteWholeFile(path, text))
+  if (!ReplaceFileContent(path, text, journal))
     Raise("No se pudo escribir el archivo de versión \"" + path + "\".");
   return 1;
 }

@@ -240,6 +240,7 @@ TEST(ScriptSweepFindings, AReadOnlyTargetThatWasNotWrittenKeepsItsMode) {
     vx::TVxFaultPlatform fault;
     {
       vx::TVxPlatformScope scope(&fault);
+      fault.SetLinks(false);  // the backup is a copy
       fault.FailAt(2, kind);  // the first open of this kind belongs to the backup
       EXPECT_EQ(b.Run("COPY = <dir>src/ro.txt <dir>app"), -2);
     }

@@ -270,10 +270,14 @@ TEST(FilesCopy, CancelKeepsTheJournalLineAndLeavesLastTextUnchanged) {
   EXPECT_EQ(ReadFile(b.dir + "app/data"), "old");
   EXPECT_EQ(b.journal.Count(), 0);
 
-  // A new file: the DELETE line stays so the undo removes the partial file.
+  // A new file is written beside its name and appears only once complete: a
+  // cancelled copy leaves neither the file nor its partial content. Its line
+  // stays, so that the undo removes the folders made for it.
   b.comm.cancelled = true;
   EXPECT_EQ(b.Copy(b.dir + "src/data", b.dir + "app/other"), -2);
   EXPECT_EQ(b.Lines(), std::vector<std::string>{"DELETE \"" + b.dir + "app/other\""});
+  EXPECT_FALSE(Exists(b.dir + "app/other"));
+  EXPECT_FALSE(Exists(vx::TVxFileMaster::TempName(b.dir + "app/other")));
 }
 
 TEST(FilesCopy, BackupOnlySavesTheSourceAndJournalsIt) {
@@ -309,7 +313,9 @@ struct FailureCase {
 class FilesCopyFailures : public ::testing::TestWithParam<FailureCase> {};
 
 // With an existing target and a journal the operations run in this order:
-// read source (backup: open target, open backup, ...), then open source, open target.
+// read source (backup: open target, open backup, ...), then open source, open
+// the new content beside the target, rename it over the target. The undo folder
+// is taken to lie on another file system, so that the backup is a copy.
 TEST_P(FilesCopyFailures, GiveTheirResultAndText) {
   const FailureCase& c = GetParam();
   TFilesBench b;
@@ -317,11 +323,15 @@ TEST_P(FilesCopyFailures, GiveTheirResultAndText) {
   WriteFile(b.dir + "app/f", "old");
   vx::TVxFaultPlatform fault;
   vx::TVxPlatformScope scope(&fault);
+  fault.SetLinks(false);
   fault.FailAt(c.nth, c.kinds);
   EXPECT_EQ(b.Copy(b.dir + "src/f", b.dir + "app/f"), c.result);
   EXPECT_TRUE(fault.Fired());
   EXPECT_EQ(b.LastText(), c.text);
   EXPECT_EQ(b.journal.Count(), c.journalLines);
+  // Whatever failed, the target holds a whole file and no new content waits beside it.
+  EXPECT_EQ(ReadFile(b.dir + "app/f"), c.result == 1 ? "new" : "old");
+  EXPECT_FALSE(Exists(vx::TVxFileMaster::TempName(b.dir + "app/f")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -332,9 +342,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"BackupCloseFails", vx::fkClose, 1, -3, vx::kTextBackupFailed, 0},
         FailureCase{"UndoFolderNotCreated", vx::fkCreateFolder, 1, -3, vx::kTextBackupFailed, 0},
         FailureCase{"TargetNotOpened", vx::fkOpenWrite, 2, 0, vx::kTextTargetNotWritten, 0},
-        FailureCase{"TargetWriteFails", vx::fkWrite, 2, 0, vx::kTextTargetNotWritten, 1},
-        FailureCase{"TargetCloseFails", vx::fkClose, 2, 0, vx::kTextTargetNotWritten, 1},
-        FailureCase{"TargetModeNotSet", vx::fkSetMode, 2, 0, vx::kTextTargetNotWritten, 1}),
+        // The new content is withdrawn with its line: the target was never touched.
+        FailureCase{"TargetWriteFails", vx::fkWrite, 2, 0, vx::kTextTargetNotWritten, 0},
+        FailureCase{"TargetCloseFails", vx::fkClose, 2, 0, vx::kTextTargetNotWritten, 0},
+        FailureCase{"TargetModeNotSet", vx::fkSetMode, 2, 0, vx::kTextTargetNotWritten, 0},
+        // The rename over the target fails: the line stays for the undo.
+        FailureCase{"TargetNotReplaced", vx::fkRename, 1, 0, vx::kTextTargetNotWritten, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -143,6 +143,7 @@ TEST(FilesDelete, ABackupThatFailsStopsTheDeletionWithItsText) {
   const std::string root = MakeTree(b.dir + "tree/");
   vx::TVxFaultPlatform fault;
   vx::TVxPlatformScope scope(&fault);
+  fault.SetLinks(false);             // backups are copies
   fault.FailAt(2, vx::fkOpenWrite);  // the second backup
   EXPECT_EQ(ErrorOf([&] { b.fm.DeleteDirectory(root + "*", true, true, &b.journal, true); }),
             vx::kTextBackupFailed);

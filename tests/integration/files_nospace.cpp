@@ -53,6 +53,7 @@ TEST_P(FilesNoSpace, SaysSoAndLeavesNoUselessPartialFile) {
   if (c.targetExists) WriteFile(target, "an older copy");
   vx::TVxFaultPlatform fault;
   vx::TVxPlatformScope scope(&fault);
+  fault.SetLinks(false);  // the backup is a copy that can meet the full disk
   switch (c.inject) {
     case Inject::DiskFullAtWrite:
       fault.DiskFullAt(c.nth);
@@ -82,6 +83,7 @@ TEST_P(FilesNoSpace, SaysSoAndLeavesNoUselessPartialFile) {
     EXPECT_EQ(ReadFile(target), c.targetExists ? "an older copy" : "");
   }
   EXPECT_TRUE(c.result != -3 || EmptyOrMissing(b.undo));  // no partial backup left
+  EXPECT_FALSE(Exists(vx::TVxFileMaster::TempName(target)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,12 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "an older copy", 0},
         NoSpaceCase{"BackupNoSpaceAtClose", true, true, Inject::NoSpaceAtClose, 1, -3, "backup",
                     "an older copy", 0},
-        // ...and a target that does not fit is left to its journal line.
-        NoSpaceCase{"TargetDiskFull", true, true, Inject::DiskFullAtWrite, 2, 0, "copy", "the ne",
-                    1},
+        // ...and a target that does not fit is never touched: its new content,
+        // written beside it, goes (a new file keeps its line, whose undo
+        // removes the folders made for it).
+        NoSpaceCase{"TargetDiskFull", true, true, Inject::DiskFullAtWrite, 2, 0, "copy",
+                    "an older copy", 0},
         NoSpaceCase{"NewTargetDiskFull", true, false, Inject::DiskFullAtWrite, 1, 0, "copy",
-                    "the ne", 1},
-        NoSpaceCase{"TargetIoError", true, true, Inject::IoErrorAtWrite, 2, 0, "plain", "", 1}),
+                    nullptr, 1},
+        NoSpaceCase{"TargetIoError", true, true, Inject::IoErrorAtWrite, 2, 0, "plain",
+                    "an older copy", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The same on a small file system that is really full (ENOSPC from the kernel).
@@ -144,7 +149,7 @@ TEST(FilesNoSpaceReal, ABackupThatDoesNotFitLeavesTheTargetAndNoPartialBackup) {
   EXPECT_EQ(b.journal.Count(), 0);
 }
 
-TEST(FilesNoSpaceReal, ATargetThatDoesNotFitIsPutBackByItsJournal) {
+TEST(FilesNoSpaceReal, ATargetThatDoesNotFitIsNeverTouched) {
   TFilesBench b;
   TinyFileSystem small(b.dir + "app", "1m");
   VX_SKIP_WITHOUT(small);
@@ -153,9 +158,11 @@ TEST(FilesNoSpaceReal, ATargetThatDoesNotFitIsPutBackByItsJournal) {
   WriteFile(target, "datos 05.10");
   EXPECT_EQ(b.Copy(source, target), 0);
   EXPECT_EQ(b.LastText(), CopyNoSpace(target));
-  EXPECT_EQ(b.Lines().size(), 1u);
-  ReplayJournal(b.journal);
+  // The new content was written beside the target and given up: the target is
+  // the file it was, and there is nothing to undo.
   EXPECT_EQ(ReadFile(target), "datos 05.10");
+  EXPECT_FALSE(Exists(vx::TVxFileMaster::TempName(target)));
+  EXPECT_TRUE(b.Lines().empty());
 }
 
 }  // namespace

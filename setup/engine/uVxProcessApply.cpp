@@ -177,6 +177,7 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
     SetMode(pmProgress);
     SetVariable(kVarUpdateTempPath, PonerBarra(node->TempFolder));
     if (LockAndCheckDatabase(lock) != 1) return -2;
+    BeginJournal(version);
 
     int result = 1;
     for (const std::string& line : node->Script) {
@@ -185,6 +186,7 @@ int TVxProcessMaster::RunScript(TVxVersionNode* node) {
     }
     if (FCancelled) result = -1;
     UpdateDatabaseAfterScript(node, result);
+    if (result == 1) CommitJournal();
     lock.reset();
 
     if (result == 1) {

@@ -108,6 +108,12 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   // the database check and update; undoes it on failure. 1 applied, -1
   // cancelled, other values failed.
   virtual int RunScript(TVxVersionNode* node);
+  // At the start of a run: a pack that an earlier run left half applied (it
+  // was killed, or the machine stopped) is undone, or finished when it was
+  // complete, from its journal on disk. 0 nothing to do, 1 done (one status
+  // line and the log say what), -1 it could not be completed: LastText names
+  // the file, and the journal and every backup stay for the next try.
+  int RecoverInterruptedUpdate();
   // Replays the undo journal of the pack being applied; true when all of it
   // was undone.
   bool UndoCurrentUpdate();
@@ -192,6 +198,13 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   int LockAndCheckDatabase(std::unique_ptr<IVxHandle>& lock);
   void UpdateDatabaseAfterScript(TVxVersionNode* node, int& result);
   void FinishPack(const std::string& version, bool applied);
+  // The journal of the pack about to be applied: on disk in the undo folder
+  // (in memory when there is none), begun with the pack's description.
+  void BeginJournal(const std::string& version);
+  // The pack's changes are final: what it wrote is pushed to the disk, then
+  // its journal is committed.
+  void CommitJournal();
+  std::string JournalPath() const;
 
   TSetupFormCommInterface* FSetupForm = nullptr;
   bool FCancelled = false;

@@ -69,10 +69,13 @@ int TVxProcessMaster::StartProcess() {
     CheckCollaborators();
     FError = false;
     FCopyToUpdatePacks = false;
+    // An update that an earlier run left half done is settled first: nothing
+    // else runs on an installation that may be half updated.
+    if (RecoverInterruptedUpdate() < 0) FError = true;
     ShowAction("Comprobando configuración", akProcess);
     FVersionMaster->AddPendingVersion(Var(kVarServerVer), false);
     FVersionMaster->AddPendingVersion(Var(kVarClientVer), true);
-    if (IsSameVersion()) FindPack(true);
+    if (!FError && IsSameVersion()) FindPack(true);
     while (!FCancelled && !FError && !FVersionMaster->IsAutoUpdateRequired() &&
            !FVersionMaster->IsCompleteUpdate()) {
       if (!FVersionMaster->IsCompletePack())

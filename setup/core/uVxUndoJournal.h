@@ -39,6 +39,7 @@ class IVxUndoJournal {
   // not entries: Count does not see them; Clear forgets them.
   virtual void AddCreatedFolder(const std::string& /*folder*/) {}
   virtual bool IsCreatedFolder(const std::string& /*folder*/) const { return false; }
+  virtual std::vector<std::string> CreatedFolders() const { return {}; }
 
   // ---- what a journal kept on disk adds (in memory these do nothing) ----
   // A new pack: the journal starts empty, described for whoever reads it.

@@ -73,6 +73,9 @@ class TVxDiskJournal : public IVxUndoJournal {
     return createdFolders_.count(folder) > 0;
   }
   bool IsUndone(int index) const override;
+  std::vector<std::string> CreatedFolders() const override {
+    return {createdFolders_.begin(), createdFolders_.end()};
+  }
 
   bool Committed() const { return committed_; }
   const std::string& Description() const { return description_; }

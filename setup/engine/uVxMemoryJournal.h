@@ -56,6 +56,9 @@ class TVxUndoScript : public IVxUndoJournal {
   bool IsCreatedFolder(const std::string& folder) const override {
     return createdFolders_.count(folder) > 0;
   }
+  std::vector<std::string> CreatedFolders() const override {
+    return {createdFolders_.begin(), createdFolders_.end()};
+  }
 
  private:
   static constexpr size_t kBlockBytes = 64 * 1024;

@@ -2,6 +2,8 @@
 // through the script dispatcher in undo mode (each command undoes its own
 // entries), so the installation ends as it was before the pack; then the
 // backups are thrown away.
+#include <algorithm>
+
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "core/uVxFormCodes.h"
@@ -85,6 +87,17 @@ bool TVxScriptRunner::UndoCurrentUpdate() {
     }
 
     const bool undone = result == TScriptResult::Done;
+    if (undone && journal) {
+      // Folders the pack made and left empty go too, deepest first, also
+      // those no file of the pack reached (an undo that ran before the first
+      // file was copied into them).
+      std::vector<std::string> folders = journal->CreatedFolders();
+      std::sort(folders.begin(), folders.end(),
+                [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+      for (const std::string& folder : folders)
+        if (TVxValidatorMaster::ExisteDirectorio(folder) && Platform().ListFolder(folder).empty())
+          Platform().RemoveFolder(folder);
+    }
     if (undone) {
       ShowAction("Eliminando los archivos de copia de seguridad...", akDelete);
       SetProgress(0);

@@ -1,7 +1,10 @@
-// The whole-script fault sweep: a pack's script over a real installation tree
-// is broken at every file operation in turn (and by a full disk at every
-// write); after the undo the installation is byte for byte and mode for mode
-// what it was, and no backup is left behind.
+// The whole-script sweeps: a pack's script over a real installation tree is
+// broken at every file operation in turn (and by a full disk at every write);
+// after the undo the installation is byte for byte and mode for mode what it
+// was, and no backup is left behind. And the crash sweep: the run dies at
+// every operation that changes the disk, while applying or while undoing, and
+// a fresh start settles its journal: the installation is then exactly the old
+// tree or exactly the new one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/uVxDiskJournal.h"
 #include "platform/VxFaultPlatform.h"
 #include "support/VxScriptBench.h"
 
@@ -360,6 +364,124 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScriptFaultSweep,
                                            FaultRow{"CreateFolder", vx::fkCreateFolder, false},
                                            FaultRow{"SetMode", vx::fkSetMode, false},
                                            FaultRow{"DiskFull", vx::fkWrite, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the crash sweep ----
+
+// Applies the script as a pack is applied: journal begun on disk, every line,
+// then the commit and the backups' removal; a line that fails undoes the pack
+// at once. failAt: the line that fails (kScript.size(): none).
+struct TApplyOutcome {
+  bool committed = false;  // the commit returned (the journal says so on disk)
+  bool undone = false;     // the in-process undo returned true
+};
+
+const char* const kFailingLine = "NOSUCHCOMMAND = x";
+
+TApplyOutcome ApplyWithJournal(TScriptBench& b, vx::TVxDiskJournal& journal, bool failing) {
+  TApplyOutcome outcome;
+  b.journalInUse = &journal;
+  try {
+    journal.Begin("NM 05.11 servidor");
+  } catch (...) {
+    return outcome;  // nothing ran
+  }
+  std::string stop;
+  bool forward = RunForward(b, stop) == kScript.size();
+  if (forward && failing) forward = b.Run(kFailingLine) == 1;
+  if (forward) {
+    outcome.committed = journal.Commit();
+    if (outcome.committed) b.runner.EmptyUndoData();
+    return outcome;
+  }
+  try {
+    outcome.undone = b.runner.UndoCurrentUpdate();
+  } catch (...) {
+    outcome.undone = false;
+  }
+  return outcome;
+}
+
+// What the next start does: a journal left in the undo folder is finished
+// forward when committed, undone otherwise. Whether it found a committed one.
+bool Recover(const std::string& dir, std::string& failure) {
+  TScriptBench r(dir);
+  vx::TVxDiskJournal journal(r.undoDir + vx::TVxDiskJournal::kFileName);
+  // A journal without even its first record whole: nothing had changed yet.
+  if (!journal.Load()) {
+    if (fs::exists(journal.Path())) fs::remove(journal.Path());
+    return false;
+  }
+  r.journalInUse = &journal;
+  const bool committed = journal.Committed();
+  if (committed)
+    r.runner.EmptyUndoData();
+  else if (!r.runner.UndoCurrentUpdate())
+    failure = r.LastText();
+  return committed;
+}
+
+struct CrashRow {
+  const char* name;
+  bool failing;  // the script fails at its end: the crash lands while applying or undoing
+};
+
+class ScriptCrashSweep : public ::testing::TestWithParam<CrashRow> {};
+
+TEST_P(ScriptCrashSweep, AnyInterruptionEndsInTheOldOrTheNewTree) {
+  const CrashRow& row = GetParam();
+  vx::TVxFaultPlatform fault;
+
+  TTree installed;
+  int points = 0;
+  {
+    TScriptBench b;
+    BuildTree(b.dir);
+    vx::TVxDiskJournal journal(b.undoDir + vx::TVxDiskJournal::kFileName);
+    vx::TVxPlatformScope scope(&fault);
+    fault.Reset();
+    const TApplyOutcome clean = ApplyWithJournal(b, journal, row.failing);
+    ASSERT_TRUE(row.failing ? clean.undone : clean.committed) << b.LastText();
+    points = fault.Count(vx::fkChanges);
+    installed = Snapshot(b.dir, kNotCompared);
+  }
+
+  for (int n = 1; n <= points + 1; ++n) {
+    TScriptBench b;
+    BuildTree(b.dir);
+    const TTree before = Snapshot(b.dir, kNotCompared);
+    TApplyOutcome outcome;
+    {
+      vx::TVxDiskJournal journal(b.undoDir + vx::TVxDiskJournal::kFileName);
+      vx::TVxPlatformScope scope(&fault);
+      fault.Reset();
+      fault.CrashAt(n);  // points + 1: the run ends without a crash
+      outcome = ApplyWithJournal(b, journal, row.failing);
+    }
+    SCOPED_TRACE("crash at change " + std::to_string(n) + " of " + std::to_string(points) + " (" +
+                 fault.FiredPath() + ")");
+    ASSERT_EQ(fault.Crashed(), n <= points);
+    std::string failure;
+    const bool foundCommitted = Recover(b.dir, failure);
+    ASSERT_EQ(failure, "");
+    // The new tree only when the pack was complete: committed on disk (found
+    // by the next start, or finished by the run itself).
+    const bool expectNew = !row.failing && (foundCommitted || outcome.committed);
+    EXPECT_EQ(Differences(expectNew ? installed : before, Snapshot(b.dir, kNotCompared)), "");
+    // Nothing is left in the undo folder, the journal included, and no new
+    // content waits beside a file.
+    EXPECT_TRUE(!fs::exists(b.undoDir) || FolderIsEmpty(b.undoDir));
+    for (const auto& entry : fs::recursive_directory_iterator(b.dir + "app"))
+      EXPECT_EQ(entry.path().string().find(".vxnew"), std::string::npos) << entry.path();
+    // A second start finds nothing more to do.
+    EXPECT_FALSE(fs::exists(b.undoDir + vx::TVxDiskJournal::kFileName));
+    if (HasFailure()) break;  // one broken step is enough to read
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScriptCrashSweep,
+                         ::testing::Values(CrashRow{"WhileApplying", false},
+                                           CrashRow{"WhileUndoing", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -36,8 +36,15 @@ class TScriptBench : public vx::IVxScriptContext {
   bool serverSide = true;
   bool simple = false;
   vx::TVxScriptRunner runner{*this};
+  // The journal the runner writes (the in-memory one unless a test sets another).
+  vx::IVxUndoJournal* journalInUse = &undo;
 
-  TScriptBench() {
+  TScriptBench() { Init(); }
+  // A bench over a folder that exists already (another run's installation).
+  explicit TScriptBench(const std::string& existing) : dir(existing), undoDir(existing + "undo/") {
+    Init();
+  }
+  void Init() {
     v.SetVariable("LastText", "");
     v.SetVariable("updateundopath", undoDir);
     for (const char* option : {"RECURSIVE", "NOOVERWRITE", "CHECKVERSION", "REBOOT", "NOWAIT"})
@@ -50,7 +57,7 @@ class TScriptBench : public vx::IVxScriptContext {
 
   vx::TVxValidatorMaster& validator() override { return v; }
   vx::TVxFileMaster& fileMaster() override { return fm; }
-  vx::IVxUndoJournal* journal() override { return &undo; }
+  vx::IVxUndoJournal* journal() override { return journalInUse; }
   vx::TProcessMasterCommInterface* comm() override { return &commRec; }
   vx::TSetupFormCommInterface* form() override { return &formRec; }
   void SetCancelRequest(bool value) override { commRec.cancelled = value; }

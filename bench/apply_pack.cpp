@@ -187,10 +187,10 @@ int main(int argc, char** argv) {
 
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("apply (RunScript, %d files with backups): %.3f s\n", folderCount * kFilesPerFolder,
+  std::printf("apply (RunScript, %d files, crash-safe: journal on disk, backups): %.3f s\n", folderCount * kFilesPerFolder,
               ours);
   std::printf("cp -a to a backup + cp -a of the new files: %.3f s\n", cp);
-  std::printf("ratio apply / cp: %.2f (goal: at most 1.30)\n", ours / cp);
+  std::printf("ratio apply / cp: %.2f (goal: at most 0.80)\n", ours / cp);
   std::printf("peak memory: %.1f MiB (goal: under 64 MiB)\n", usage.ru_maxrss / 1024.0);
   if (owned) fs::remove_all(scratch);
   return 0;

@@ -179,12 +179,13 @@ TVxCopyResult TVxFileMaster::MakeBackup(const std::string& file, const FileAttrs
   TVxCopyResult copied = TVxCopyResult::BackupFailed;
   // The candidate name: 1 taken, 0 in use (try the next), -1 give up.
   const std::string backup = validator.MakeUndoFile(file, [&](const std::string& candidate) {
-    if (inUse(candidate)) return 0;
+    // A link never replaces a name in use: when it fails, the name is looked at.
     if (!restore && journal && Platform().Link(file, candidate)) {
       linked = true;
       copied = TVxCopyResult::Done;
       return 1;
     }
+    if (inUse(candidate)) return 0;
     bool opened = false;
     copied = BlockCopy(file, candidate, restore, total, done, attrs.mode, opened, true);
     if (copied == TVxCopyResult::Done) return 1;

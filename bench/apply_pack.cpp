@@ -187,8 +187,8 @@ int main(int argc, char** argv) {
 
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("apply (RunScript, %d files, crash-safe: journal on disk, backups): %.3f s\n", folderCount * kFilesPerFolder,
-              ours);
+  std::printf("apply (RunScript, %d files, crash-safe: journal on disk, backups): %.3f s\n",
+              folderCount * kFilesPerFolder, ours);
   std::printf("cp -a to a backup + cp -a of the new files: %.3f s\n", cp);
   std::printf("ratio apply / cp: %.2f (goal: at most 0.80)\n", ours / cp);
   std::printf("peak memory: %.1f MiB (goal: under 64 MiB)\n", usage.ru_maxrss / 1024.0);

@@ -3,6 +3,8 @@
 // entries), so the installation ends as it was before the pack; then the
 // backups are thrown away.
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "common/VxError.h"
 #include "common/VxText.h"
@@ -25,6 +27,13 @@ std::string UndoFailedText(const std::string& reason) {
 
 }  // namespace
 
+namespace {
+
+// From this many backups on, two threads delete them.
+constexpr size_t kParallelDeletion = 1024;
+
+}  // namespace
+
 void TVxScriptRunner::EmptyUndoData() {
   IVxUndoJournal* journal = ctx_.journal();
   const std::string folder =
@@ -34,14 +43,25 @@ void TVxScriptRunner::EmptyUndoData() {
     try {
       // The backups go first and the journal last: a run that stops in
       // between finds the journal and finishes the job.
-      for (const std::string& name : Platform().ListFolder(folder)) {
-        if (name == TVxDiskJournal::kFileName) continue;
-        const std::string path = folder + name;
-        if (Platform().Stat(path).isDirectory)
-          ctx_.fileMaster().DeleteDirectory(path + "/*", false, true, nullptr, true);
-        else
-          Platform().DeleteFile(path);
-      }
+      std::vector<std::string> names = Platform().ListFolder(folder);
+      names.erase(std::remove(names.begin(), names.end(), TVxDiskJournal::kFileName), names.end());
+      // Freeing the old files' data is most of the work: a big pack's backups
+      // are deleted on both cores. A name that is no file is a folder.
+      auto deleteRange = [&](size_t from, size_t to, std::vector<size_t>& left) {
+        for (size_t i = from; i < to; ++i)
+          if (!Platform().DeleteFile(folder + names[i])) left.push_back(i);
+      };
+      std::vector<size_t> failed, failedToo;
+      const size_t half = names.size() >= kParallelDeletion ? names.size() / 2 : names.size();
+      std::thread helper;
+      if (half < names.size())
+        helper = std::thread([&] { deleteRange(half, names.size(), failedToo); });
+      deleteRange(0, half, failed);
+      if (helper.joinable()) helper.join();
+      failed.insert(failed.end(), failedToo.begin(), failedToo.end());
+      for (size_t i : failed)
+        if (Platform().Stat(folder + names[i]).isDirectory)
+          ctx_.fileMaster().DeleteDirectory(folder + names[i] + "/*", false, true, nullptr, true);
     } catch (...) {
       // Backups that stay behind harm nothing; the next pack takes new names.
     }

@@ -164,12 +164,22 @@ bool TVxDiskJournal::ApplyRecord(const std::string& text) {
 
 bool TVxDiskJournal::Load() {
   Reset();
+  // A journal that is there but cannot be read is not taken for none, and a
+  // read that fails is no end of the file: what was not read would be taken
+  // for a torn record and cut off.
+  const std::string unreadable =
+      "No se puede leer el diario de la actualización \"" + path_ + "\".";
   std::unique_ptr<IVxFile> in = Platform().Open(path_, OpenMode::Read);
-  if (!in) return false;
+  if (!in) {
+    if (Exists()) Raise(unreadable);
+    return false;
+  }
   std::string data;
   char buffer[65536];
-  for (int64_t n; (n = in->Read(buffer, sizeof buffer)) > 0;) data.append(buffer, size_t(n));
+  int64_t n = 0;
+  while ((n = in->Read(buffer, sizeof buffer)) > 0) data.append(buffer, size_t(n));
   in->Close();
+  if (n < 0) Raise(unreadable);
   // The first record must be ours, whole and of a version we read.
   size_t end = data.find('\n');
   std::string text, word, rest, version;

@@ -47,7 +47,8 @@ class TVxDiskJournal : public IVxUndoJournal {
   ~TVxDiskJournal() override;
 
   // Reads the journal file: false when there is none (or it is no journal of
-  // ours). A torn last record is cut off; TornBytes says how many bytes went.
+  // ours); raises when it is there but cannot be read. A torn last record is
+  // cut off; TornBytes says how many bytes went.
   bool Load();
 
   // A new journal for the pack: the file is (re)written with its first

@@ -82,8 +82,10 @@ TScriptResult TVxScriptRunner::DeleteAddedFile(const std::string& path) {
     std::string folder = TVxValidatorMaster::QuitarBarra(TVxValidatorMaster::ExtractFilePath(path));
     for (bool parent = true; !folder.empty(); parent = false) {
       if (!parent && !(journal && journal->IsCreatedFolder(folder))) break;
-      if (!TVxValidatorMaster::ExisteDirectorio(folder) || !Platform().ListFolder(folder).empty() ||
-          v.EliminarDirectorio(folder) != 0)
+      // A folder that is gone already was removed by an undo that was
+      // interrupted after it: the folders above it are still looked at.
+      if (TVxValidatorMaster::ExisteDirectorio(folder) &&
+          (!Platform().ListFolder(folder).empty() || v.EliminarDirectorio(folder) != 0))
         break;
       folder = TVxValidatorMaster::QuitarBarra(TVxValidatorMaster::ExtractFilePath(folder));
     }

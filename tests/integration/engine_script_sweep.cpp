@@ -22,51 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One entry of a folder tree: a folder, or a file with its content.
-struct TEntry {
-  bool folder = false;
-  std::string content;
-  unsigned mode = 0;
-  bool operator==(const TEntry&) const = default;
-};
-using TTree = std::map<std::string, TEntry>;  // by path relative to the root
-
-// Every file and folder under root, except the top-level names in skip.
-TTree Snapshot(const std::string& root, const std::vector<std::string>& skip) {
-  TTree tree;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string rel = fs::relative(it->path(), root).generic_string();
-    if (it.depth() == 0 && std::find(skip.begin(), skip.end(), rel) != skip.end()) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    TEntry entry;
-    entry.folder = it->is_directory();
-    entry.mode = ModeOf(it->path().string());
-    if (!entry.folder) entry.content = ReadFile(it->path().string());
-    tree[rel] = entry;
-  }
-  return tree;
-}
-
-// The paths where two trees differ, for a readable failure.
-std::string Differences(const TTree& expected, const TTree& actual) {
-  std::string text;
-  for (const auto& [path, entry] : expected) {
-    const auto found = actual.find(path);
-    if (found == actual.end())
-      text += "  missing: " + path + "\n";
-    else if (found->second.folder != entry.folder || found->second.content != entry.content)
-      text += "  content differs: " + path + "\n";
-    else if (found->second.mode != entry.mode)
-      text += "  mode differs: " + path + "\n";
-  }
-  for (const auto& [path, entry] : actual)
-    if (!expected.count(path)) text += "  left behind: " + path + "\n";
-  return text;
-}
-
 std::string Big(char fill, size_t blocks, const std::string& end) {
   return std::string(blocks * vx::TVxFileMaster::kCopyBlockSize + 311, fill) + end;
 }

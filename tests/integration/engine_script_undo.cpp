@@ -88,6 +88,20 @@ TEST(ScriptUndo, NewFilesAndTheirEmptiedFoldersAreRemoved) {
   EXPECT_EQ(ReadFile(b.dir + "app/old.txt"), "o");
 }
 
+TEST(ScriptUndo, AnUndoInterruptedAfterAFolderWentRemovesTheFoldersAboveIt) {
+  TScriptBench b;
+  b.Files({{"src/new.txt", "n"}, {"app/old.txt", "o"}});
+  RunForward(b, {"COPY = <dir>src/new.txt <dir>app/added/deep"});
+  // The undo that was interrupted had removed the file and its folder, not
+  // the folder above it, which the pack created too.
+  fs::remove(b.dir + "app/added/deep/new.txt");
+  fs::remove(b.dir + "app/added/deep");
+
+  ASSERT_TRUE(b.runner.UndoCurrentUpdate()) << b.LastText();
+  EXPECT_FALSE(Exists(b.dir + "app/added"));
+  EXPECT_EQ(ReadFile(b.dir + "app/old.txt"), "o");
+}
+
 TEST(ScriptUndo, EmptyJournalSucceedsAndEmptiesTheUndoFolder) {
   TScriptBench b;
   WriteFile(b.undoDir + "left.bak", "x");

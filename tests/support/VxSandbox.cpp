@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -69,6 +70,40 @@ bool Exists(const std::string& path) {
 unsigned ModeOf(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+TTree Snapshot(const std::string& root, const std::vector<std::string>& skip) {
+  TTree tree;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string rel = fs::relative(it->path(), root).generic_string();
+    if (std::find(skip.begin(), skip.end(), rel) != skip.end()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    TEntry entry;
+    entry.folder = it->is_directory();
+    entry.mode = ModeOf(it->path().string());
+    if (!entry.folder) entry.content = ReadFile(it->path().string());
+    tree[rel] = entry;
+  }
+  return tree;
+}
+
+std::string Differences(const TTree& expected, const TTree& actual) {
+  std::string text;
+  for (const auto& [path, entry] : expected) {
+    const auto found = actual.find(path);
+    if (found == actual.end())
+      text += "  missing: " + path + "\n";
+    else if (found->second.folder != entry.folder || found->second.content != entry.content)
+      text += "  content differs: " + path + "\n";
+    else if (found->second.mode != entry.mode)
+      text += "  mode differs: " + path + "\n";
+  }
+  for (const auto& [path, entry] : actual)
+    if (!expected.count(path)) text += "  left behind: " + path + "\n";
+  return text;
 }
 
 std::string BinPath(const std::string& name) { return std::string(VX_BIN_DIR) + "/" + name; }
@@ -167,8 +202,18 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 
 RunResult RunAndSignal(const std::string& program, const std::vector<std::string>& args,
                        const std::string& marker, int signal) {
+  return RunAndSignalWhen(
+      program, args,
+      [&](const std::string& shown) { return shown.find(marker) != std::string::npos; }, signal);
+}
+
+RunResult RunAndSignalWhen(const std::string& program, const std::vector<std::string>& args,
+                           const std::function<bool(const std::string& shown)>& now, int signal) {
+  // The outputs go to files, which the program's own children may keep open
+  // after it has ended; standard output is read as it grows.
   const std::string dir = MakeTempDir("signal");
   const std::string outFile = dir + "out.txt", errFile = dir + "err.txt";
+  WriteFile(outFile, "");
   std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -177,22 +222,34 @@ RunResult RunAndSignal(const std::string& program, const std::vector<std::string
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_APPEND, 0);
   posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
   RunResult r;
   if (rc != 0) return r;
+  const int shown = open(outFile.c_str(), O_RDONLY | O_CLOEXEC);
+  auto readShown = [&] {
+    char buf[65536];
+    for (ssize_t got; shown >= 0 && (got = read(shown, buf, sizeof buf)) > 0;)
+      r.out.append(buf, static_cast<size_t>(got));
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (ReadFile(outFile).find(marker) == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  kill(pid, signal);
   int status = 0;
-  waitpid(pid, &status, 0);
+  for (;;) {
+    readShown();
+    if (waitpid(pid, &status, WNOHANG) == pid) break;
+    if (now(r.out) || std::chrono::steady_clock::now() > deadline) {
+      kill(pid, signal);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  readShown();
+  if (shown >= 0) close(shown);
   r.exitCode = ExitStatusOf(status);
-  r.out = ReadFile(outFile);
   r.err = ReadFile(errFile);
   return r;
 }

@@ -17,6 +17,7 @@ constexpr char kFolderWord[] = "FOLDER";
 constexpr char kDropWord[] = "DROP";
 constexpr char kUndoneWord[] = "UNDONE";
 constexpr char kCommitWord[] = "COMMIT";
+constexpr char kVariableWord[] = "VAR";
 
 std::string Escape(const std::string& text) {
   std::string out;
@@ -111,6 +112,7 @@ void TVxDiskJournal::Reset() {
   numbers_.clear();
   undone_.clear();
   createdFolders_.clear();
+  variables_.clear();
   description_.clear();
   next_ = 1;
   unsynced_ = false;
@@ -148,6 +150,10 @@ bool TVxDiskJournal::ApplyRecord(const std::string& text) {
         if (numbers_[i] == target) found = undone_[i] = true;
       if (!found) return false;
     }
+  } else if (word == kVariableWord) {
+    const auto fields = ReadJournalFields(args, 2);
+    if (!fields) return false;
+    variables_.emplace_back((*fields)[0], (*fields)[1]);
   } else if (word == kCommitWord) {
     committed_ = true;
   } else if (word == kJournalCopy || word == kJournalDelete || word == kJournalModVer ||
@@ -251,6 +257,11 @@ void TVxDiskJournal::DeleteLast() {
   entries_.DeleteLast();
   numbers_.pop_back();
   undone_.pop_back();
+}
+
+void TVxDiskJournal::AddVariable(const std::string& name, const std::string& value) {
+  Append(std::string(kVariableWord) + " " + JournalFields({name, value}));
+  variables_.emplace_back(name, value);
 }
 
 void TVxDiskJournal::AddCreatedFolder(const std::string& folder) {

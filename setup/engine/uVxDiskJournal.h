@@ -15,6 +15,8 @@
 //   <n> DELETE "target"              uVxUndoJournal.h), undone last first
 //   <n> MODVER "1" "2" "file"
 //   <n> EXECUTEUNDO <text>
+//   <n> VAR "name" "value"           a variable the undo needs (the pack's
+//                                    working folder, where its undo programs lie)
 //   <n> FOLDER "folder"              a folder the pack's copies created
 //   <n> DROP <m>                     entry m is withdrawn (its change never happened)
 //   <n> UNDONE <m>                   entry m has been undone
@@ -28,6 +30,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/uVxUndoJournal.h"
@@ -78,6 +81,11 @@ class TVxDiskJournal : public IVxUndoJournal {
     return {createdFolders_.begin(), createdFolders_.end()};
   }
 
+  // A variable of the run that the undo of an entry reads (an undo program
+  // named "<UpdateTempPath>..."), so that a later run can set it again.
+  void AddVariable(const std::string& name, const std::string& value);
+  const std::vector<std::pair<std::string, std::string>>& Variables() const { return variables_; }
+
   bool Committed() const { return committed_; }
   const std::string& Description() const { return description_; }
   const std::string& Path() const { return path_; }
@@ -101,6 +109,7 @@ class TVxDiskJournal : public IVxUndoJournal {
   std::vector<int64_t> numbers_;  // the record number of each entry
   std::vector<bool> undone_;
   std::set<std::string> createdFolders_;
+  std::vector<std::pair<std::string, std::string>> variables_;
   std::string description_;
   int64_t next_ = 1;
   bool unsynced_ = false;

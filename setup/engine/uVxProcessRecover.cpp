@@ -35,9 +35,14 @@ void TVxProcessMaster::BeginJournal(const std::string& version) {
   }
   if (!EnsureFolder(ExtractFilePath(path)))
     Raise("No se puede crear la carpeta \"" + ExtractFilePath(path) + "\".");
-  FUndoScript = std::make_unique<TVxDiskJournal>(path);
-  FUndoScript->Begin(Trim(Var(kVarAppCode)) + " " + version + " " +
-                     (packUpdatesServer_ ? kServerSide : kClientSide));
+  auto journal = std::make_unique<TVxDiskJournal>(path);
+  journal->Begin(Trim(Var(kVarAppCode)) + " " + version + " " +
+                 (packUpdatesServer_ ? kServerSide : kClientSide));
+  // The pack's undo programs may lie in its working folder.
+  journal->AddVariable(kVarUpdateTempPath, Var(kVarUpdateTempPath));
+  if (!journal->Sync())
+    Raise("No se puede escribir el diario de la actualización \"" + path + "\".");
+  FUndoScript = std::move(journal);
 }
 
 void TVxProcessMaster::CommitJournal() {
@@ -72,16 +77,27 @@ int TVxProcessMaster::RecoverInterruptedUpdate() {
   if (journal->TornBytes() > 0)
     Log("LOG", "Se descarta el último registro del diario, incompleto (" +
                    std::to_string(journal->TornBytes()) + " bytes).");
+  for (const auto& [name, value] : journal->Variables()) SetVariable(name, value);
   FUndoScript = std::move(journal);
   auto* disk = static_cast<TVxDiskJournal*>(FUndoScript.get());
+  // "NM 05.11 servidor": the version is what the user reads.
+  std::string version = description;
+  {
+    const size_t first = description.find(' ');
+    const size_t second = description.find(' ', first == std::string::npos ? 0 : first + 1);
+    if (first != std::string::npos)
+      version = description.substr(
+          first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+  }
 
   if (disk->Committed()) {
     // The pack was complete: only its backups are left to delete.
     ShowAction("Terminando una actualización interrumpida...", akProcess);
     scriptRunner_->EmptyUndoData();
     FUndoScript = std::make_unique<TVxUndoScript>();
-    ShowStatus("La actualización interrumpida (" + description +
-               ") estaba completa; se han eliminado sus copias de seguridad.");
+    ShowStatus("La actualización " + version +
+               ", que quedó interrumpida, estaba completa; se han eliminado sus copias de "
+               "seguridad.");
     return 1;
   }
 
@@ -116,8 +132,8 @@ int TVxProcessMaster::RecoverInterruptedUpdate() {
   }
   SetVariable(kVarLastText, before);
   FUndoScript = std::make_unique<TVxUndoScript>();
-  ShowStatus("Se ha deshecho una actualización que quedó interrumpida (" + description +
-             "): el programa está como antes de ella.");
+  ShowStatus("Se ha deshecho la actualización " + version +
+             ", que quedó interrumpida: el programa está como antes de ella.");
   return 1;
 }
 

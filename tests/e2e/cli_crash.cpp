@@ -123,10 +123,12 @@ TJournalLeft JournalLeft(const std::string& path) {
 // What the second run shows and logs about the journal the kill left.
 void ExpectToldAbout(TJournalLeft left, const CliCrash& inst, const RunResult& r) {
   const std::string description = inst.code + " 05.11 servidor";
-  const std::string undone = "Se ha deshecho una actualización que quedó interrumpida (" +
-                             description + "): el programa está como antes de ella.";
-  const std::string finished = "La actualización interrumpida (" + description +
-                               ") estaba completa; se han eliminado sus copias de seguridad.";
+  const std::string undone =
+      "Se ha deshecho la actualización 05.11, que quedó interrumpida: el programa está como antes "
+      "de ella.";
+  const std::string finished =
+      "La actualización 05.11, que quedó interrumpida, estaba completa; se han eliminado sus "
+      "copias de seguridad.";
   const std::string found =
       "LOG>Actualización interrumpida encontrada (" + description + "): " + inst.Journal();
   const std::string log = inst.Log();

@@ -53,8 +53,8 @@ TEST(EngineRecoverTest, AnUnfinishedPackIsUndoneBeforeAnythingElse) {
   const std::string log = run.Log();
   EXPECT_NE(log.find("Actualización interrumpida encontrada (NM 05.11 puesto)"), std::string::npos)
       << log;
-  EXPECT_NE(log.find("Se ha deshecho una actualización que quedó interrumpida (NM 05.11 puesto): "
-                     "el programa está como antes de ella."),
+  EXPECT_NE(log.find("Se ha deshecho la actualización 05.11, que quedó interrumpida: el programa "
+                     "está como antes de ella."),
             std::string::npos)
       << log;
 }
@@ -103,6 +103,24 @@ TEST(EngineRecoverTest, AJournalThatCannotBeCompletedStopsTheRunAndKeepsEverythi
   EXPECT_EQ(run.engine.RecoverInterruptedUpdate(), 1) << run.engine.V("LastText");
   EXPECT_EQ(ReadFile(run.server + "prog"), "programa 05.10 devuelto");
   EXPECT_EQ(ReadFile(run.server + "otro.txt"), "otro, vuelto a poner");
+  EXPECT_TRUE(fs::is_empty(run.undo));
+}
+
+TEST(EngineRecoverTest, AnUndoProgramInThePacksWorkingFolderRunsAtTheNextStart) {
+  Interrupted run;
+  // The pack's working folder survived the kill; the next start does not know
+  // it but from the journal.
+  const std::string work = MakeTempDir("trabajo");
+  WriteFileMode(work + "deshacer.sh", "#!/bin/sh\necho deshecho > \"$1\"\n", 0755);
+  {
+    TVxDiskJournal journal(run.journalPath);
+    ASSERT_TRUE(journal.Load());
+    journal.AddVariable("UpdateTempPath", work);
+    journal.Add(kJournalExecuteUndo, "<UpdateTempPath>deshacer.sh " + run.root + "marca");
+  }
+  EXPECT_EQ(run.engine.RunProcess(), rcCancelled) << run.engine.V("LastText");
+  EXPECT_EQ(ReadFile(run.root + "marca"), "deshecho\n");
+  EXPECT_FALSE(Exists(run.server + "nuevo.txt"));
   EXPECT_TRUE(fs::is_empty(run.undo));
 }
 

@@ -90,11 +90,20 @@ int TVxProcessMaster::RecoverInterruptedUpdate() {
           first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
   }
 
+  const bool serverSide =
+      description.size() > sizeof(kServerSide) &&
+      description.substr(description.size() - (sizeof(kServerSide) - 1)) == kServerSide;
   if (disk->Committed()) {
-    // The pack was complete: only its backups are left to delete.
+    // The pack was complete: only its backups are left to delete. The program
+    // is at the pack's version now, whatever the start-up parameters said, so
+    // that the pack is not applied a second time.
     ShowAction("Terminando una actualización interrumpida...", akProcess);
     scriptRunner_->EmptyUndoData();
     FUndoScript = std::make_unique<TVxUndoScript>();
+    if (VersionValida(version) && VersionMayor(version, Var(kVarClientVer))) {
+      SetVariable(kVarClientVer, FormatVersion(version));
+      if (serverSide) SetVariable(kVarServerVer, FormatVersion(version));
+    }
     ShowStatus("La actualización " + version +
                ", que quedó interrumpida, estaba completa; se han eliminado sus copias de "
                "seguridad.");
@@ -103,9 +112,6 @@ int TVxProcessMaster::RecoverInterruptedUpdate() {
 
   // Server files are put back only with the program locked, as they were written.
   std::unique_ptr<IVxHandle> lock;
-  const bool serverSide =
-      description.size() > sizeof(kServerSide) &&
-      description.substr(description.size() - (sizeof(kServerSide) - 1)) == kServerSide;
   if (serverSide && !BooleanString(FValidatorMaster->GetVariable(kVarIsGlobal, true)) &&
       !Trim(Var(kVarSemFile)).empty()) {
     lock = LockProgram(Var(kVarSemFile));

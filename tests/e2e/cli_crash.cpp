@@ -260,7 +260,12 @@ TEST(CliCrashTest, APackKilledAnywhereIsFinishedByTheNextRun) {
     SCOPED_TRACE(std::string("the kill left ") + LeftName(left));
     ++seen[left];
     const RunResult again = RunProgram(inst.exe, inst.Command(packs));
-    EXPECT_TRUE(Ended(again, 0, "Result: 4", "a la versión 05.11."));
+    // A pack the journal calls complete is not applied a second time: the
+    // program is at 05.11 already.
+    if (left == TJournalLeft::Committed)
+      EXPECT_TRUE(Ended(again, 0, "Result: 0", "La versión actual de su programa es 05.11"));
+    else
+      EXPECT_TRUE(Ended(again, 0, "Result: 4", "a la versión 05.11."));
     EXPECT_EQ(Differences(updated, TreeOf(inst)), "");
     ExpectNoUndoData(inst);
     ExpectToldAbout(left, inst, again);

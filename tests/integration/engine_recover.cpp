@@ -30,7 +30,7 @@ struct Interrupted : InstalledRun {
     fs::create_directories(undo);
     WriteFile(undo + "prog", ReadFile(server + "prog"));  // the old program, saved
     TVxDiskJournal journal(journalPath);
-    journal.Begin("NM 05.11 puesto");
+    journal.Begin("NM 05.11 servidor");
     journal.Add(kJournalCopy, JournalCopyParams(undo + "prog", server + "prog"));
     journal.Add(kJournalDelete, JournalDeleteParams(server + "nuevo.txt"));
     journal.Add(kJournalModVer, JournalModVerParams("05.10", "01/01/2025", server + "version.txt"));
@@ -51,7 +51,7 @@ TEST(EngineRecoverTest, AnUnfinishedPackIsUndoneBeforeAnythingElse) {
   EXPECT_EQ(ReadFile(run.server + "version.txt"), "05.10\r\n01/01/2025\r\n");
   EXPECT_TRUE(fs::is_empty(run.undo));  // backups and journal gone
   const std::string log = run.Log();
-  EXPECT_NE(log.find("Actualización interrumpida encontrada (NM 05.11 puesto)"), std::string::npos)
+  EXPECT_NE(log.find("Actualización interrumpida encontrada (NM 05.11 servidor)"), std::string::npos)
       << log;
   EXPECT_NE(log.find("Se ha deshecho la actualización 05.11, que quedó interrumpida: el programa "
                      "está como antes de ella."),
@@ -73,6 +73,9 @@ TEST(EngineRecoverTest, ACompletePackIsFinishedNotUndone) {
   EXPECT_TRUE(fs::is_empty(run.undo));
   EXPECT_NE(run.Log().find("estaba completa; se han eliminado sus copias de seguridad."),
             std::string::npos);
+  // The client is at the pack's version: the pack is not looked for again.
+  EXPECT_EQ(run.engine.V("ClientVer"), "05.11");
+  EXPECT_EQ(run.engine.V("ServerVer"), "05.11");  // the pack updated the server side too
 }
 
 TEST(EngineRecoverTest, AJournalThatCannotBeCompletedStopsTheRunAndKeepsEverything) {

@@ -29,8 +29,10 @@ std::string UndoFailedText(const std::string& reason) {
 
 namespace {
 
-// From this many backups on, two threads delete them.
+// From this many backups on, several threads delete them: freeing a file's
+// data waits mostly for the disk, so more deletions at once finish sooner.
 constexpr size_t kParallelDeletion = 1024;
+constexpr size_t kDeletionThreads = 8;
 
 }  // namespace
 
@@ -46,19 +48,20 @@ void TVxScriptRunner::EmptyUndoData() {
       std::vector<std::string> names = Platform().ListFolder(folder);
       names.erase(std::remove(names.begin(), names.end(), TVxDiskJournal::kFileName), names.end());
       // Freeing the old files' data is most of the work: a big pack's backups
-      // are deleted on both cores. A name that is no file is a folder.
-      auto deleteRange = [&](size_t from, size_t to, std::vector<size_t>& left) {
-        for (size_t i = from; i < to; ++i)
-          if (!Platform().DeleteFile(folder + names[i])) left.push_back(i);
+      // are deleted by several threads. A name that is no file is a folder.
+      const size_t threads = names.size() >= kParallelDeletion ? kDeletionThreads : 1;
+      std::vector<std::vector<size_t>> left(threads);
+      auto deleteShare = [&](size_t share) {
+        for (size_t i = share; i < names.size(); i += threads)
+          if (!Platform().DeleteFile(folder + names[i])) left[share].push_back(i);
       };
-      std::vector<size_t> failed, failedToo;
-      const size_t half = names.size() >= kParallelDeletion ? names.size() / 2 : names.size();
-      std::thread helper;
-      if (half < names.size())
-        helper = std::thread([&] { deleteRange(half, names.size(), failedToo); });
-      deleteRange(0, half, failed);
-      if (helper.joinable()) helper.join();
-      failed.insert(failed.end(), failedToo.begin(), failedToo.end());
+      std::vector<std::thread> helpers;
+      for (size_t share = 1; share < threads; ++share) helpers.emplace_back(deleteShare, share);
+      deleteShare(0);
+      for (std::thread& helper : helpers) helper.join();
+      std::vector<size_t> failed;
+      for (const std::vector<size_t>& share : left)
+        failed.insert(failed.end(), share.begin(), share.end());
       for (size_t i : failed)
         if (Platform().Stat(folder + names[i]).isDirectory)
           ctx_.fileMaster().DeleteDirectory(folder + names[i] + "/*", false, true, nullptr, true);

@@ -182,6 +182,31 @@ int ExtractFile(TVxZip& z, zip_t* za, const TEntry& e, const std::string& root,
   return kZipOk;
 }
 
+// A traditionally encrypted entry checks the password against one byte only,
+// so a wrong password passes that check once in 256 entries and the entry then
+// reads as damaged. When another encrypted entry refuses the password at once,
+// the password is what is wrong (error names that entry).
+bool OtherEntryRefusesPassword(zip_t* za, const std::vector<TEntry>& plan, std::string& error) {
+  for (const TEntry& other : plan) {
+    if (other.kind != EKind::File || other.aes) continue;
+    zip_stat_t st;
+    if (zip_stat_index(za, other.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) ||
+        st.encryption_method == ZIP_EM_NONE)
+      continue;
+    zip_file_t* file = zip_fopen_index(za, other.index, 0);
+    if (file) {
+      zip_fclose(file);
+      continue;
+    }
+    zip_error_t* ze = zip_get_error(za);
+    if (EntryErrorResult(zip_error_code_zip(ze)) == kZipWrongPassword) {
+      error = other.path + ": " + ZipErrorText(ze);
+      return true;
+    }
+  }
+  return false;
+}
+
 int RunArchive(TVxZip& z, bool testOnly, TRunState& run) {
   std::string archive = Trim(z.ZipFilename);
   std::string root = Trim(z.UnzipToFolder);
@@ -225,6 +250,8 @@ int RunArchive(TVxZip& z, bool testOnly, TRunState& run) {
       rc = ExtractFile(z, za, e, root, buffer, run, error);
     }
     if (rc == kZipAborted) return run.Aborted518();
+    if (rc == kZipDamagedEntry && !e.aes && OtherEntryRefusesPassword(za, plan, error))
+      rc = kZipWrongPassword;
     if (rc != kZipOk) return run.Fail(rc, error);
   }
   return run.Finish();

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "zip_peak_memory.h"  // bench/, shared with the memory benchmark
 #include "support/VxSandbox.h"
 #include "support/VxZipKit.h"
+#include "zip_peak_memory.h"  // bench/, shared with the memory benchmark
 
 namespace {
 
@@ -133,6 +133,42 @@ TEST(ZipInterop, DamagedEntryOfAnInfoZipArchiveFailsTheTest) {
   TVxZip all;
   SetUpUnzip(all, archive, vxtest::MakeTempDir("out"), kPassword);
   EXPECT_EQ(all.Unzip(), vx::kZipDamagedEntry);
+}
+
+// A wrong password passes the one-byte check of a traditionally encrypted
+// entry once in 256: the first entry then reads as damaged, but the archive
+// is still reported as encrypted with another password.
+TEST(ZipInterop, AWrongPasswordThatPassesTheFirstEntrysCheckIsStillAWrongPassword) {
+  const std::string archive = InfoZip(SampleTree(), kPassword);
+  // The first encrypted file and a wrong password its check byte accepts.
+  int err = 0;
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &err);
+  ASSERT_NE(za, nullptr);
+  zip_int64_t first = -1;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0) && first < 0; ++i) {
+    zip_stat_t st;
+    if (zip_stat_index(za, zip_uint64_t(i), 0, &st) == 0 && st.size > 0 &&
+        st.encryption_method != ZIP_EM_NONE)
+      first = i;
+  }
+  ASSERT_GE(first, 0);
+  std::string wrong;
+  for (int n = 0; n < 100000 && wrong.empty(); ++n) {
+    const std::string candidate = "Otra-Clave-" + std::to_string(n);
+    if (zip_file_t* f = zip_fopen_index_encrypted(za, zip_uint64_t(first), 0, candidate.c_str())) {
+      zip_fclose(f);
+      wrong = candidate;
+    }
+  }
+  zip_close(za);
+  ASSERT_FALSE(wrong.empty());
+
+  TVxZip test;
+  SetUpUnzip(test, archive, "", wrong);
+  EXPECT_EQ(test.Test(), vx::kZipWrongPassword);
+  TVxZip all;
+  SetUpUnzip(all, archive, vxtest::MakeTempDir("out"), wrong);
+  EXPECT_EQ(all.Unzip(), vx::kZipWrongPassword);
 }
 
 TEST(ZipInterop, LargeEntryIsStreamedWithBoundedMemory) {

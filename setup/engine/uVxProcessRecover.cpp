@@ -1,5 +1,7 @@
 // The journal of the pack being applied, kept on disk, and what the next run
 // does with a journal that an interrupted run left behind.
+#include <sstream>
+
 #include "common/VxError.h"
 #include "common/VxText.h"
 #include "core/uVxFormCodes.h"
@@ -18,6 +20,18 @@ namespace {
 // changes ("servidor" when this run updated the server side too).
 constexpr char kServerSide[] = "servidor";
 constexpr char kClientSide[] = "puesto";
+
+struct TJournalPack {
+  std::string version;  // the whole description when it names none
+  bool serverSide = false;
+};
+
+TJournalPack ReadDescription(const std::string& description) {
+  std::istringstream words(description);
+  std::string code, version, side;
+  words >> code >> version >> side;
+  return {version.empty() ? description : version, side == kServerSide};
+}
 
 }  // namespace
 
@@ -80,19 +94,8 @@ int TVxProcessMaster::RecoverInterruptedUpdate() {
   for (const auto& [name, value] : journal->Variables()) SetVariable(name, value);
   FUndoScript = std::move(journal);
   auto* disk = static_cast<TVxDiskJournal*>(FUndoScript.get());
-  // "NM 05.11 servidor": the version is what the user reads.
-  std::string version = description;
-  {
-    const size_t first = description.find(' ');
-    const size_t second = description.find(' ', first == std::string::npos ? 0 : first + 1);
-    if (first != std::string::npos)
-      version = description.substr(
-          first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-  }
-
-  const bool serverSide =
-      description.size() > sizeof(kServerSide) &&
-      description.substr(description.size() - (sizeof(kServerSide) - 1)) == kServerSide;
+  // The version is what the user reads.
+  const auto [version, serverSide] = ReadDescription(description);
   if (disk->Committed()) {
     // The pack was complete: only its backups are left to delete. The program
     // is at the pack's version now, whatever the start-up parameters said, so

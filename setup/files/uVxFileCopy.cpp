@@ -255,17 +255,15 @@ TVxCopyResult TVxFileMaster::CopyResult(const std::string& source, const std::st
   // and renames it over the target once the journal is on the disk: the
   // target never holds part of a file.
   if (journal && !restore && !destination.empty() && !skipped)
-    return outcome.result = ReplaceJournaled(source, sourceAttrs, destination, target, checkVersion,
-                                             journal, total, done);
+    return outcome.result =
+               ReplaceJournaled(source, sourceAttrs, destination, target, journal, total, done);
 
-  bool journaledCopy = false;
+  // With a journal, what is left saves the source of a deletion (no
+  // destination), or, in restore mode, the target without a journal line.
   if (!toSave.empty()) {
     outcome.result = TVxCopyResult::BackupFailed;
     const TVxCopyResult saved = MakeBackup(toSave, saveAttrs, restore, journal, total, done);
     if (saved != TVxCopyResult::Done) return outcome.result = saved;
-    journaledCopy = !restore;
-  } else if (journal && !skipped && !restore && !destination.empty()) {
-    journal->Add(kJournalDelete, JournalDeleteParams(destination));
   }
 
   if (destination.empty() || skipped) return outcome.result = TVxCopyResult::Done;
@@ -285,12 +283,8 @@ TVxCopyResult TVxFileMaster::CopyResult(const std::string& source, const std::st
   const TVxCopyResult copied = BlockCopy(source, destination, restore, total, done, mode, opened);
   const bool written = copied == TVxCopyResult::Done;
   if (written && restore && !target.exists) KeepOwner(destination, sourceAttrs);
-  if (!written && !opened) {
-    // The target was never written: it gets its own mode back, and then the
-    // backup line is withdrawn (kept while the target differs from its backup).
-    const bool untouched = !madeWritable || Platform().SetMode(destination, target.mode);
-    if (untouched && copied != TVxCopyResult::Cancelled && journaledCopy) journal->DeleteLast();
-  }
+  // The target was never written: it gets its own mode back.
+  if (!written && !opened && madeWritable) Platform().SetMode(destination, target.mode);
   // Without a journal nothing would ever remove a partly written target, and a
   // full disk would stay full: it goes at once (a restore is left as it is).
   if (!written && opened && !journal && !restore) Platform().DeleteFile(destination);
@@ -301,9 +295,8 @@ TVxCopyResult TVxFileMaster::CopyResult(const std::string& source, const std::st
 TVxCopyResult TVxFileMaster::ReplaceJournaled(const std::string& source,
                                               const FileAttrs& sourceAttrs,
                                               const std::string& destination,
-                                              const FileAttrs& target, bool /*checkVersion*/,
-                                              IVxUndoJournal* journal, int64_t& total,
-                                              int64_t& done) {
+                                              const FileAttrs& target, IVxUndoJournal* journal,
+                                              int64_t& total, int64_t& done) {
   // A file copied onto itself (another name of it included) stays as it is.
   if (target.exists && SameFile(source, sourceAttrs, destination, target))
     return TVxCopyResult::Done;

@@ -163,8 +163,7 @@ class TVxFileMaster {
   // A script's copy over destination with a journal (see FlushChanges).
   TVxCopyResult ReplaceJournaled(const std::string& source, const FileAttrs& sourceAttrs,
                                  const std::string& destination, const FileAttrs& target,
-                                 bool checkVersion, IVxUndoJournal* journal, int64_t& total,
-                                 int64_t& done);
+                                 IVxUndoJournal* journal, int64_t& total, int64_t& done);
   void DeleteLater(const std::string& path, IVxUndoJournal* journal);
   // Gives path the owner of the file it stands for, where the process may.
   static void KeepOwner(const std::string& path, const FileAttrs& of);

@@ -98,6 +98,15 @@ snapshot() { # "checksum path" of every file of the installation
     printf '%s %s\n' "$(md5sum < "$f" | cut -c1-8)" "$f"; done); }
 snapshot > "$DEMO/before.txt"
 cp -a "$APP" "$DEMO/nominas-internet"   # the same installation, for the Internet update
+# ... and for the window: setup beside the same configuration, with the
+# program's pictures (banner and side picture, named after the updater).
+WAPP=$DEMO/nominas-ventana
+cp -a "$APP" "$WAPP"
+cp "$BUILD/bin/setup" "$WAPP/"
+mv "$WAPP/setup-cli.ini" "$WAPP/setup.ini"
+rm "$WAPP/setup-cli"
+cp "$TOOLS/demo-assets/banner.jpg" "$WAPP/setup.jpg"
+cp "$TOOLS/demo-assets/side.jpg" "$WAPP/setupDg.jpg"
 
 # ---- the update -------------------------------------------------------------
 echo "=== Packs in $PACKS:"; ls "$PACKS"
@@ -168,3 +177,17 @@ echo; echo "=== What the update site was asked:"
 sed -E 's/^GET ([^ ]*).*/  \1/' "$DEMO/site/requests.log"
 show_result
 stop_servers
+
+# ---- the window ------------------------------------------------------------
+SHOTS=$BUILD/screenshots
+echo; echo "=== The same update in the window of setup (on a virtual X server)"
+rm -rf "$SHOTS"; mkdir -p "$SHOTS"
+status=0
+(cd "$WAPP" && xvfb-run -a -s "-screen 0 1024x768x24" "$BUILD/bin/wizard-shots" "$SHOTS" "$PACKS" \
+  "$WAPP/setup" 05.10 "$WAPP/client" AB-12-34 "$WAPP/server" 05.10 "[ASKUSER]" \
+  > "$DEMO/shots.out" 2> "$DEMO/shots.err") || status=$?
+[ $status -eq 0 ] || { echo "the window tour failed (status $status):"; cat "$DEMO/shots.err"; }
+echo "Version after the update in the window: $(head -1 "$WAPP/server/version.txt" | tr -d '\r')"
+echo "Screenshots of the window:"
+sed 's/^/  /' "$DEMO/shots.out"
+

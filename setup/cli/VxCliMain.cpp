@@ -100,13 +100,7 @@ int RunSetupCli(int argc, char** argv) {
   } catch (...) {
     // The box keeps the generic text; the reason goes to standard error.
     hook.HandleException(nullptr, std::current_exception());
-    try {
-      throw;
-    } catch (const EVxStartupError& e) {
-      console.ErrorLine(e.Detail());
-    } catch (...) {
-      console.ErrorLine(ErrorText(std::current_exception()));
-    }
+    console.ErrorLine(StartupFailureReason(std::current_exception()));
     console.Line(ResultLine(rcError));
     code = kExitStartupFailed;
   }

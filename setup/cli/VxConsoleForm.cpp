@@ -4,6 +4,7 @@
 #include "cli/VxConsole.h"
 #include "common/VxError.h"
 #include "common/VxText.h"
+#include "startup/uVxRunEnd.h"
 #include "validator/uVxValidatorMaster.h"
 #include "validator/uVxVariableNames.h"
 
@@ -167,16 +168,7 @@ bool TVxConsoleForm::AskQuestion(int mode, std::string& answer) {
 }
 
 std::string TVxConsoleForm::EndText(const std::string& msgFin, const std::string& lastText) {
-  const std::string t = Trim(lastText);
-  std::string message = msgFin + (t.empty() ? std::string() : "\r\r" + t);
-  // Runs of three or more line breaks become two (one empty line).
-  std::string reduced;
-  size_t run = 0;
-  for (char c : message) {
-    run = c == '\r' ? run + 1 : 0;
-    if (run <= 2) reduced += c;
-  }
-  return Trim(reduced);
+  return EndPanelText(msgFin, lastText);
 }
 
 void TVxConsoleForm::ShowEnd() {

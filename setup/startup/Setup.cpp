@@ -46,6 +46,16 @@ int ParamCount(const TVxValidatorMaster& v) {
 
 }  // namespace
 
+std::string StartupFailureReason(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const EVxStartupError& e) {
+    return e.Detail();
+  } catch (...) {
+    return ErrorText(std::current_exception());
+  }
+}
+
 void CheckParamsModoNormal(TVxValidatorMaster* validator) {
   Named("CheckParamsModoNormal", [&] {
     if (!validator) Raise("ValidatorMaster no disponible.");

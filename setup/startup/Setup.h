@@ -2,6 +2,7 @@
 // process master. The front ends (wizard, console) call LoadStartupParams and
 // then run the engine.
 #pragma once
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ class EVxStartupError : public EVxError {
  private:
   std::string detail_;
 };
+
+// Why start-up failed, for standard error and support: the detail of a
+// start-up error, the message of any other.
+std::string StartupFailureReason(std::exception_ptr error);
 
 // True when the front end may start the run; false when the program must end
 // quietly (another updater of the same program runs, or Cancel at the program

@@ -36,9 +36,10 @@ class TestPlatform : public vx::TVxFaultPlatform {
   int lockFreeAfter = -1;  // TryLockFile fails this many times, then works; -1: always works
 
   // ---- records ----
-  std::set<std::string> heldMutexes;  // mutexes held now
-  int lockAttempts = 0;               // TryLockFile calls
-  std::vector<int> sleeps;            // every Sleep, in milliseconds
+  std::set<std::string> heldMutexes;               // mutexes held now
+  int lockAttempts = 0;                            // TryLockFile calls
+  std::vector<int> sleeps;                         // every Sleep, in milliseconds
+  std::optional<std::vector<std::string>> opened;  // when set: OpenDocument records, opens nothing
 
   std::string FileVersion(const std::string& path) override {
     auto it = versions.find(path);
@@ -63,6 +64,12 @@ class TestPlatform : public vx::TVxFaultPlatform {
   std::string ShellFolder(int n) override {
     auto it = shellFolders.find(n);
     return it != shellFolders.end() ? it->second : TVxFaultPlatform::ShellFolder(n);
+  }
+
+  bool OpenDocument(const std::string& target) override {
+    if (!opened) return TVxFaultPlatform::OpenDocument(target);
+    opened->push_back(target);
+    return true;
   }
 
   vx::FileAttrs Stat(const std::string& path) override {

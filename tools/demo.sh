@@ -107,6 +107,7 @@ mv "$WAPP/setup-cli.ini" "$WAPP/setup.ini"
 rm "$WAPP/setup-cli"
 cp "$TOOLS/demo-assets/banner.jpg" "$WAPP/setup.jpg"
 cp "$TOOLS/demo-assets/side.jpg" "$WAPP/setupDg.jpg"
+printf 'webpagename=www.brevant.example\nwebpageurl=https://www.brevant.example/\n' >> "$WAPP/setup.ini"
 
 # ---- the update -------------------------------------------------------------
 echo "=== Packs in $PACKS:"; ls "$PACKS"

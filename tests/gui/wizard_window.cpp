@@ -193,8 +193,11 @@ TEST_F(WizardTest, TheEndPanelOffersTheProgramOnlyWhenTheRunAllows) {
     const char* name;
     bool ticked;
     bool started;
+    std::string key;  // the runtime key, added to the command line
   };
-  for (const Case& c : {Case{"start ticked", true, true}, Case{"start cleared", false, false}}) {
+  for (const Case& c :
+       {Case{"start ticked", true, true, ""}, Case{"with a key", true, true, "-k 12"},
+        Case{"start cleared", false, false, ""}}) {
     SCOPED_TRACE(c.name);
     Open();
     Packs(11);
@@ -203,10 +206,12 @@ TEST_F(WizardTest, TheEndPanelOffersTheProgramOnlyWhenTheRunAllows) {
     ASSERT_TRUE(WaitEnd());
     EXPECT_EQ(form->RunResult(), rcUpdated);
     Get<QCheckBox>("chkStartApplication")->setChecked(c.ticked);
+    ProcessMaster->SetVariable("vdfkey", c.key);
     form->acFinalizarExecute();
     EXPECT_FALSE(form->isVisible());
     if (c.started) {
       EXPECT_TRUE(WaitFor([&] { return Exists(inst->server + "started.txt"); }, 10000));
+      EXPECT_EQ(ReadFile(inst->server + "started.txt"), c.key + "\n");
     } else {
       QTest::qWait(300);
       EXPECT_FALSE(Exists(inst->server + "started.txt"));
@@ -584,6 +589,28 @@ TEST_F(WizardTest, ThePlacementOfTheWindowIsKeptBetweenRuns) {
   ResetGlobals();
   Open(false);
   EXPECT_NE(form->pos().x(), 90000);
+}
+
+TEST_F(WizardTest, WithoutAnEngineTheWindowIsNotMade) {
+  try {
+    TVxSetupForm window(nullptr, nullptr);
+    FAIL() << "made without an engine";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "No se ha podido cargar la pantalla principal del programa.");
+  }
+}
+
+TEST_F(WizardTest, TheTitleExplainsAndAnEmptyOneRestoresTheDefault) {
+  Open(false);
+  const std::string initial = Text("lblTitExp").toStdString();
+  EXPECT_EQ(initial,
+            "Este programa actualizará una versión ya existente de Nóminas en su sistema.\nPara "
+            "instalar el programa Nóminas, deberá utilizar el instalador completo.");
+  form->SetTitle("\rBuscando la versión 05.12.");
+  EXPECT_EQ(Text("lblTitExp").toStdString(), "\nBuscando la versión 05.12.");
+  form->SetTitle("");
+  EXPECT_EQ(Text("lblTitExp").toStdString(), initial);
+  EXPECT_TRUE(Get<QLabel>("lblTitSim")->isHidden());
 }
 
 TEST_F(WizardTest, HintsLastTheirReadingTime) {

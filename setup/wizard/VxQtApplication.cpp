@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QString>
 
+#include "common/VxError.h"
+#include "startup/uVxExceptionHook.h"
+
 namespace vx {
 
 TVxQtApplication::TVxQtApplication(std::vector<std::string> params, std::string exeName)
@@ -22,6 +25,14 @@ void TVxQtApplication::Terminate() {
 void TVxQtApplication::SetTitle(const std::string& title) {
   title_ = title;
   QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
+}
+
+void GuardHandler(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    HandleException(ErrorText(std::current_exception()));
+  }
 }
 
 }  // namespace vx

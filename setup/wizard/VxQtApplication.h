@@ -2,6 +2,7 @@
 // program path, the title (the tray icon's hint), and a message pump that lets
 // the window's buttons reach the engine while it works.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,10 @@ class TVxQtApplication : public IVxApplication {
   bool terminated_ = false;
   QWidget* mainWindow_ = nullptr;
 };
+
+// What the toolkit calls (buttons, timers, the tray, the close button) never
+// lets an error through the toolkit: it goes to the program's exception hook,
+// which shows it and ends the program (a run in progress is then undone).
+void GuardHandler(const std::function<void()>& handler);
 
 }  // namespace vx

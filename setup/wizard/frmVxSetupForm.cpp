@@ -70,6 +70,8 @@ QString Plain(const std::string& text) { return Q(text).replace("&", "&&"); }
 
 constexpr const char* kTemplate = "vxTemplate";
 
+void Guard(const std::function<void()>& handler) { GuardHandler(handler); }
+
 }  // namespace
 
 // ---- creation ---------------------------------------------------------------
@@ -146,10 +148,14 @@ void TVxSetupForm::BuildWindow() {
   acSiguiente->setToolTip("Continuar con el proceso");
   acFinalizar = new QAction("&Finalizar", this);
   acFinalizar->setToolTip("Pulse aquí para cerrar este programa");
-  connect(acDetalles, &QAction::triggered, this, [this] { acDetallesExecute(); });
-  connect(acCancelar, &QAction::triggered, this, [this] { acCancelarExecute(); });
-  connect(acSiguiente, &QAction::triggered, this, [this] { acSiguienteExecute(); });
-  connect(acFinalizar, &QAction::triggered, this, [this] { acFinalizarExecute(); });
+  connect(acDetalles, &QAction::triggered, this,
+          [this] { Guard([this] { acDetallesExecute(); }); });
+  connect(acCancelar, &QAction::triggered, this,
+          [this] { Guard([this] { acCancelarExecute(); }); });
+  connect(acSiguiente, &QAction::triggered, this,
+          [this] { Guard([this] { acSiguienteExecute(); }); });
+  connect(acFinalizar, &QAction::triggered, this,
+          [this] { Guard([this] { acFinalizarExecute(); }); });
 
   BuildProgressPanel();
   BuildQuestionPanel();
@@ -160,7 +166,7 @@ void TVxSetupForm::BuildWindow() {
   tmrStart = new QTimer(this);
   tmrStart->setObjectName("tmrStart");
   tmrStart->setInterval(startDelay);
-  connect(tmrStart, &QTimer::timeout, this, [this] { tmrStartTimer(); });
+  connect(tmrStart, &QTimer::timeout, this, [this] { Guard([this] { tmrStartTimer(); }); });
 
   hints_ = std::make_unique<TVxBalloonHints>();
   qApp->installEventFilter(hints_.get());
@@ -241,7 +247,8 @@ void TVxSetupForm::BuildQuestionPanel() {
   btnDiscoPre->setGeometry(kRightX + kRightWidth - 23, 172, 23, 22);
   btnDiscoPre->setText("...");
   btnDiscoPre->setToolTip("Haga click aquí para seleccionar una carpeta de origen.");
-  connect(btnDiscoPre, &QToolButton::clicked, this, [this] { edtDiscoPreBeforeDialog(); });
+  connect(btnDiscoPre, &QToolButton::clicked, this,
+          [this] { Guard([this] { edtDiscoPreBeforeDialog(); }); });
   // edtDiscoPreChange: typing a folder chooses the folder as the source.
   connect(edtDiscoPre, &QLineEdit::textEdited, this, [this] { chkDiscoPre->setChecked(true); });
   chkCopiar = new QCheckBox(pnlPregunta);
@@ -375,8 +382,10 @@ void TVxSetupForm::BuildTray() {
   tray_ = new QSystemTrayIcon(QIcon(":/wizard/tray.svg"), this);
   tray_->setObjectName("JvTrayIcon");
   connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-    if (why == QSystemTrayIcon::Context) TrayRightClick();
-    if (why == QSystemTrayIcon::DoubleClick || why == QSystemTrayIcon::Trigger) TrayDoubleClick();
+    Guard([&] {
+      if (why == QSystemTrayIcon::Context) TrayRightClick();
+      if (why == QSystemTrayIcon::DoubleClick || why == QSystemTrayIcon::Trigger) TrayDoubleClick();
+    });
   });
   if (QSystemTrayIcon::isSystemTrayAvailable()) tray_->show();
 }
@@ -758,7 +767,7 @@ void TVxSetupForm::SetStartDelay(int milliseconds) { startDelay = milliseconds; 
 
 void TVxSetupForm::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  FormShow();
+  Guard([this] { FormShow(); });
 }
 
 void TVxSetupForm::FormShow() {
@@ -813,13 +822,15 @@ bool TVxSetupForm::FormCloseQuery() {
 }
 
 void TVxSetupForm::closeEvent(QCloseEvent* event) {
-  if (closing_ || !FormCloseQuery()) {
+  bool close = false;
+  Guard([&] { close = !closing_ && FormCloseQuery(); });
+  if (!close) {
     event->ignore();
     return;
   }
   closing_ = true;
   SavePlacement();
-  FormClose();
+  Guard([this] { FormClose(); });
   if (tray_) tray_->hide();
   event->accept();
   emit Closed();
@@ -846,7 +857,7 @@ void TVxSetupForm::reject() {
 void TVxSetupForm::keyPressEvent(QKeyEvent* event) {
   // Support staff: the variable table of the run.
   if (event->key() == Qt::Key_V && event->modifiers() == (Qt::ControlModifier | Qt::AltModifier)) {
-    ProcessComm->ShowVariableList();
+    Guard([this] { ProcessComm->ShowVariableList(); });
     return;
   }
   QDialog::keyPressEvent(event);

@@ -12,6 +12,7 @@
 #include "common/VxError.h"
 #include "common/VxMessageBox.h"
 #include "validator/uVxValidatorMaster.h"
+#include "wizard/VxQtApplication.h"
 #include "wizard/VxWizardLook.h"
 
 namespace vx {
@@ -62,7 +63,7 @@ TfrmVariableList::TfrmVariableList(QWidget* centreOn) : QDialog(nullptr), centre
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(oStrGrid);
   connect(oStrGrid, &QTableWidget::cellDoubleClicked, this,
-          [this](int row, int column) { oStrGridDblClick(row, column); });
+          [this](int row, int column) { GuardHandler([&] { oStrGridDblClick(row, column); }); });
 }
 
 void TfrmVariableList::showEvent(QShowEvent* event) {
@@ -145,7 +146,7 @@ void TfrmVariableList::RemoveGridRow(QTableWidget* grid, int row) {
 
 bool TfrmVariableList::eventFilter(QObject* watched, QEvent* event) {
   if (watched == oStrGrid && event->type() == QEvent::KeyRelease)
-    oStrGridKeyUp(static_cast<QKeyEvent*>(event)->key());
+    GuardHandler([&] { oStrGridKeyUp(static_cast<QKeyEvent*>(event)->key()); });
   return QDialog::eventFilter(watched, event);
 }
 

@@ -39,6 +39,13 @@ void InstallQtFolderDialog(TVxQtApplication& app) {
 }  // namespace
 
 int RunSetup(int argc, char** argv) {
+  // Without a display the toolkit would abort: say so, and where to turn.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    std::cerr << "No hay ninguna pantalla disponible (DISPLAY). Para actualizar desde una "
+                 "consola, use setup-cli con los mismos parámetros.\n";
+    return kExitStartupFailed;
+  }
   QApplication qt(argc, argv);  // takes the toolkit's own options out of argv
   QApplication::setQuitOnLastWindowClosed(false);
   TVxQtApplication app(std::vector<std::string>(argv, argv + argc), Platform().ExecutablePath());

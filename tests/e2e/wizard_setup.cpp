@@ -88,4 +88,17 @@ TEST(WindowSetupTest, UpdatesThenStartsTheProgramWhenTheWindowCloses) {
       << inst.WindowLog();
 }
 
+TEST(WindowSetupTest, WithoutADisplayItSaysSoAndChangesNothing) {
+  WindowInstalled inst;
+  const RunResult r =
+      RunProgram(inst.setup, inst.Args("[ASKUSER]", {}),
+                 {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""}});
+  EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+  EXPECT_NE(r.err.find("No hay ninguna pantalla disponible (DISPLAY). Para actualizar desde una "
+                       "consola, use setup-cli con los mismos parámetros."),
+            std::string::npos)
+      << r.err;
+  inst.ExpectUnchanged();
+}
+
 }  // namespace

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/VxPosixPlatform.h"
@@ -109,7 +110,11 @@ std::unique_ptr<IVxHandle> VxPosixPlatform::MakeMutex(const std::string& name,
   sockaddr_un addr;
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
-  std::string abstractName = std::string("brevant-mutex-") + name;
+  // VX_MUTEX_SCOPE keeps the mutexes of one sandbox (a test run) apart from
+  // every other updater on the machine.
+  const char* scope = std::getenv("VX_MUTEX_SCOPE");
+  std::string abstractName = std::string("brevant-mutex-") +
+                             (scope && *scope ? std::string(scope) + "-" : std::string()) + name;
   // Abstract names are bytes; one that does not fit is shortened by a hash.
   const size_t room = sizeof(addr.sun_path) - 1;
   if (abstractName.size() > room) {

@@ -2,6 +2,7 @@
 // settings file and the configuration. The engine reads them only from here.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace vx {
 
@@ -10,6 +11,12 @@ struct TVxEngineSettings {
   std::string PackPassword;
   // Queries of the update site over HTTPS (the configuration's "UseSSL").
   bool UseSSL = true;
+  // The simple working modes: the programs of the configuration ("Code XX"
+  // sections) in order, the preset update code ("installapp"; the single
+  // program's own code in the single-program mode), and which mode it is.
+  std::vector<std::string> AppCodes{};
+  std::string InstallApp{};
+  bool SingleProgram = false;
 };
 
 }  // namespace vx

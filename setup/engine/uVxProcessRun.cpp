@@ -11,28 +11,6 @@
 
 namespace vx {
 
-namespace {
-
-// While a run goes on, every message box shown is written to its log.
-class TBoxesLogged {
- public:
-  explicit TBoxesLogged(MBoxObserver log) : previous_(SetMessageBoxObserver(nullptr)) {
-    SetMessageBoxObserver([log = std::move(log), previous = previous_](const MBoxSpec& box,
-                                                                       const std::string& answer) {
-      if (previous) previous(box, answer);
-      log(box, answer);
-    });
-  }
-  ~TBoxesLogged() { SetMessageBoxObserver(previous_); }
-  TBoxesLogged(const TBoxesLogged&) = delete;
-  TBoxesLogged& operator=(const TBoxesLogged&) = delete;
-
- private:
-  MBoxObserver previous_;
-};
-
-}  // namespace
-
 int TVxProcessMaster::RunProcess() {
   try {
     if (FRunning) Raise("El proceso ya se ha iniciado.");

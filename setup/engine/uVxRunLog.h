@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/VxMessageBox.h"
+
 namespace vx {
 
 class TVxRunLog {
@@ -47,5 +49,23 @@ std::string RunLogPath(const std::string& base);
 // Machine part of the log file name: the computer name, else the login name,
 // else a random number from 0 to 2147483646.
 std::string LogMachinePart();
+
+// While a run goes on, every message box shown is written to its log.
+class TBoxesLogged {
+ public:
+  explicit TBoxesLogged(MBoxObserver log) : previous_(SetMessageBoxObserver(nullptr)) {
+    SetMessageBoxObserver([log = std::move(log), previous = previous_](const MBoxSpec& box,
+                                                                       const std::string& answer) {
+      if (previous) previous(box, answer);
+      log(box, answer);
+    });
+  }
+  ~TBoxesLogged() { SetMessageBoxObserver(previous_); }
+  TBoxesLogged(const TBoxesLogged&) = delete;
+  TBoxesLogged& operator=(const TBoxesLogged&) = delete;
+
+ private:
+  MBoxObserver previous_;
+};
 
 }  // namespace vx

@@ -9,6 +9,7 @@
 #include "common/VxText.h"
 #include "engine/uVxCommInterface.h"
 #include "engine/uVxProcessMaster.h"
+#include "engine/uVxProcessMasterSimple.h"
 #include "engine/uVxRunLog.h"
 #include "startup/uGlobals.h"
 #include "startup/uVxConfig.h"
@@ -150,10 +151,15 @@ bool LoadStartupParams(IVxApplication* app) {
     validator->SetVariable(kVarStartupParams,
                            BuildStartupParams(app ? app->Params() : std::vector<std::string>{}));
 
-    // The simple working modes get their own engine once it exists; until
-    // then they cannot run.
-    if (WorkingMode != wmNormal) Raise("TVxProcessMasterSimple no disponible.");
-    auto engine = std::make_unique<TVxProcessMaster>();
+    // The simple working modes update several programs with their own engine.
+    std::unique_ptr<TVxProcessMaster> engine;
+    if (WorkingMode == wmNormal)
+      engine = std::make_unique<TVxProcessMaster>();
+    else
+      engine = std::make_unique<TVxProcessMasterSimple>();
+    settings.AppCodes = AppCodes;
+    settings.InstallApp = InstallApp;
+    settings.SingleProgram = WorkingMode == wmSingleProgram;
     engine->SetMyApplication(app);
     engine->SetValidatorMaster(std::move(validator));
     settings.UseSSL = UseSSL;

@@ -54,12 +54,15 @@ void LinkAfter(TVxVersionNode* node, TVxVersionNode* cur) {
 
 TVxVersionMaster::TVxVersionMaster() = default;
 
-TVxVersionMaster::~TVxVersionMaster() {
+TVxVersionMaster::~TVxVersionMaster() { Clear(); }
+
+void TVxVersionMaster::Clear() {
   while (first_ != nullptr) {
     TVxVersionNode* next = first_->Next;
     delete first_;
     first_ = next;
   }
+  current_ = nullptr;
 }
 
 bool TVxVersionMaster::AddVersionFromIniFile(const std::string& path) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/VxIniFile.h"
+
 namespace vx {
 
 class TVxValidatorMaster;
@@ -14,6 +16,9 @@ class TVxValidatorMaster;
 // "/", "-" or ".", the same twice; year of 2 or 4 digits) or in the short date
 // format of the current LC_TIME locale. Release dates of packs are read this way.
 bool ReleaseDateValida(const std::string& text);
+
+// Limits of a pack's information file: 16 MiB, lines of 64 KiB.
+inline constexpr TVxIniLimits kInfoIniLimits{int64_t{16} << 20, int64_t{64} << 10};
 
 class TVxVersionNode {
  public:
@@ -58,6 +63,8 @@ class TVxVersionMaster {
   TVxValidatorMaster* ValidatorMaster() const { return validator_; }
 
   bool AddVersionFromIniFile(const std::string& path);
+  // Removes every node.
+  void Clear();
   bool AddPendingVersion(const std::string& version, bool applied);
   // Takes ownership of node.
   bool AddVersionNode(TVxVersionNode* node);

@@ -14,7 +14,6 @@ namespace {
 
 // No real pack information file comes near these: a larger one (or line) is
 // refused before it is read whole.
-constexpr TVxIniLimits kInfoLimits{int64_t{16} << 20, int64_t{64} << 10};
 
 std::string InvalidValue(const std::string& key, const std::string& value) {
   return "Valor " + key + " = \"" + value + "\" no es válido.";
@@ -34,7 +33,7 @@ bool TVxVersionNode::LoadVersionInfoFromIniFile(const std::string& path,
     if (validator == nullptr) Raise("ValidatorMaster no disponible.");
     if (GetFileSize(path, nullptr, false) == -2)
       Raise("El archivo indicado " + path + " no existe.");
-    TVxIniFile ini = TVxIniFile::FromFile(path, kInfoLimits);
+    TVxIniFile ini = TVxIniFile::FromFile(path, kInfoIniLimits);
     if (!ini.SectionExists("Info")) Raise("Sección Info esta vacía.");
     auto read = [&](const char* key, bool mandatory, const std::string& def) {
       return ReadINIStringValue(ini, "Info", mandatory, def, key);

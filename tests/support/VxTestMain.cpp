@@ -34,6 +34,8 @@ int main(int argc, char** argv) {
     setenv(d[0], p.c_str(), 1);
   }
   setenv("VX_REBOOT_COMMAND", "true", 1);
+  // The programs this test process starts never meet another test's mutexes.
+  setenv("VX_MUTEX_SCOPE", base.c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();
   if (!getenv("VX_KEEP_SANDBOX")) {

@@ -122,7 +122,10 @@ int TVxProcessMasterSimple::StartProcess() {
       std::vector<std::string> script;
       if (ConstructScript(script) && RunScriptList(script) == 1) result = 1;
     }
-    if (result != 1 && !FCancelled) result = rcError;
+    // Every program already current, and nobody here to ask for a reinstall:
+    // nothing needed doing.
+    if (result != 1 && allCurrentUnanswered_ && !FCancelled) result = rcCurrent;
+    if (result != 1 && result != rcCurrent && !FCancelled) result = rcError;
 
     SetVariable(kVarLblMsgFin, FCancelled
                                    ? std::string("El proceso de actualización ha sido cancelado "
@@ -395,7 +398,9 @@ bool TVxProcessMasterSimple::AnalizarAppVersions(bool reinstall) {
       SetVariable(kVarLastText,
                   "Todos los programas instalados parecen estar ya actualizados.\r\rSi desea "
                   "reinstalar los programas, pulse en \"Siguiente\".");
-      return PreguntarContinuar(false);
+      const bool next = PreguntarContinuar(false);
+      allCurrentUnanswered_ = !next && unanswered_ && !FCancelled;
+      return next;
     }
     return true;
   });

@@ -14,7 +14,8 @@ namespace vx {
 
 class TVxProcessMasterSimple : public TVxProcessMaster {
  public:
-  // 1 when every step succeeded; -1 cancelled; -2 failed (lblMsgFin says why).
+  // 1 when every step succeeded; -1 cancelled; -2 failed (lblMsgFin says why);
+  // 0 when every program was current and nobody could ask for a reinstall.
   int StartProcess() override;
 
   // ---- the steps, each raising its failures with its own name ----
@@ -66,6 +67,7 @@ class TVxProcessMasterSimple : public TVxProcessMaster {
   bool WaitForAnswer();
 
   bool useLocalPacks_ = false;
+  bool allCurrentUnanswered_ = false;
   bool testMode_ = false;
   // Tries of the pack-list query that the site answered "try again" without
   // anybody to type a new code (a preset code): bounded.

@@ -125,6 +125,95 @@ TEST(CliSimpleTest, LocalPacksUpdateEveryProgramThatHasOne) {
   EXPECT_TRUE(Exists(inst.packs + "NM0512.zip"));
 }
 
+TEST(CliSimpleTest, EachProgramIsJudgedByItsVersionsAndItsInstallation) {
+  struct Case {
+    const char* name;
+    std::vector<Program> programs;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string result;
+    std::vector<std::string> shown;
+    std::map<std::string, std::string> installed;  // code -> "server file|client file"
+  };
+  const std::string current = "Todos los programas instalados parecen estar ya actualizados.";
+  const std::vector<Case> cases = {
+      {"at the pack's version: reinstalled after the question",
+       {{"NM", "Nóminas", "05.12", true, "NM0512.zip", ""}},
+       {"--yes"},
+       0,
+       "Result: 1",
+       {current, "* Nóminas\n    Se ha actualizado el programa a la versión 05.12.\n"},
+       {{"NM", "programa NM 05.12|puesto NM 05.12"}}},
+      {"every program current and nobody to ask: nothing to do",
+       {{"NM", "Nóminas", "05.12", true, "NM0512.zip", ""}},
+       {},
+       0,
+       "Result: 0",
+       {current},
+       {{"NM", "programa NM 05.12|puesto NM 05.12 (antes)"}}},
+      {"newer than the pack: not applied",
+       {{"NM", "Nóminas", "05.20", true, "NM0512.zip", ""},
+        {"CT", "Contabilidad", "02.00", true, "CT0201.zip", ""}},
+       {},
+       0,
+       "Result: 1",
+       {"* Nóminas\n    La actualización a la versión 05.12 no se aplica porque ya dispone de una "
+        "versión superior 05.20.\n"},
+       {{"NM", "programa NM 05.20|puesto NM 05.20"}, {"CT", "programa CT 02.01|puesto CT 02.01"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimpleInstalled inst;
+    inst.programs = c.programs;
+    inst.Write("usepacks=True\n");
+    // The programs at their pack's version hold files the pack replaces.
+    for (const Program& p : c.programs)
+      if (p.version == "05.12")
+        WriteFile(inst.Dir(p, false) + "puesto.cfg", "puesto NM 05.12 (antes)");
+    MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true), kPassword);
+    MakePack(inst.packs + "CT0201.zip", SimpleInstalled::Files("CT", "02.01", true), kPassword);
+    const RunResult r = inst.Run(c.options);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
+    EXPECT_EQ(LastLine(r.out), c.result) << r.out;
+    for (const std::string& text : c.shown)
+      EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    for (const auto& [code, files] : c.installed) EXPECT_EQ(inst.Installed(code), files) << code;
+  }
+}
+
+TEST(CliSimpleTest, AProgramNotInstalledIsInstalledBesideItsRelatedOne) {
+  struct Case {
+    const char* name;
+    std::string installNotFound;
+    bool installed;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"beside Nóminas", "InstallNotFound=<CODE_NM>agenda\n", true,
+       "El nuevo programa se ha instalado correctamente.\nSe han creado iconos en el Escritorio y "
+       "en el Menú de Inicio."},
+      {"no way to install it", "", false,
+       "El programa no esta instalado, por lo que no se actualiza."},
+      {"a wrong entry", "InstallNotFound=agenda\n", false,
+       "Hay datos incorrectos en el archivo de configuración"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimpleInstalled inst;
+    inst.programs = {{"NM", "Nóminas", "05.10", true, "NM0512.zip", ""},
+                     {"AG", "Agenda", "", true, "AG0100.zip", c.installNotFound}};
+    inst.Write("usepacks=True\n");
+    MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true), kPassword);
+    MakePack(inst.packs + "AG0100.zip", SimpleInstalled::Files("AG", "01.00", true), kPassword);
+    const RunResult r = inst.Run({});
+    EXPECT_TRUE(Ended(r, 0, "Result: 1", "* Agenda\n    " + c.text + "\n"));
+    // Nóminas is a server installation: the new program gets both sides.
+    EXPECT_EQ(ReadFile(inst.root + "agenda/prog"), c.installed ? "programa AG 01.00" : "");
+    EXPECT_EQ(ReadFile(inst.root + "agenda/puesto.cfg"), c.installed ? "puesto AG 01.00" : "");
+    EXPECT_EQ(inst.Installed("NM"), "programa NM 05.12|puesto NM 05.12");
+  }
+}
+
 TEST(CliSimpleTest, AFailureInAnyProgramLeavesEveryProgramAsItWas) {
   SimpleInstalled inst;
   inst.programs = {{"NM", "Nóminas", "05.10", true, "NM0512.zip", ""},

@@ -10,6 +10,7 @@
 #include "platform/VxPlatform.h"
 #include "support/VxCliRun.h"
 #include "support/VxPacks.h"
+#include "support/VxSimpleRun.h"
 #include "support/VxTransferLab.h"
 
 using namespace vxtest;
@@ -18,92 +19,16 @@ namespace {
 
 const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new TransferLabEnvironment);
 
-const char* const kPassword = "E2e-Simple-Pass-0005";
-
-// One installed program of the simple mode.
-struct Program {
-  std::string code, name;
-  std::string version;  // installed version ("" not installed)
-  bool server = true;   // server installation (server and client folders are one)
-  std::string packname;
-  std::string extra;  // more lines of its section
-};
-
-// An updater in the simple mode beside its configuration, and the programs
-// it knows: folders found through the registry store, version files, and the
-// updater's Working folder for local packs.
-struct SimpleInstalled {
-  std::string root = MakeTempDir("simple");
-  std::string exe = root + "setup-cli";
-  std::string packs = root + "Working/";
-  std::vector<Program> programs;
-  int sitePort = 0;
-
-  std::string Dir(const Program& p, bool server) const {
-    return root + vx::LowerAscii(p.code) + (p.server ? "/" : server ? "/server/" : "/client/");
-  }
-  void Write(const std::string& info) {
-    std::string ini = "[Info]\nworkingmode=Simple\nappemp=Brevant\nusessl=0\n" + info;
-    for (const Program& p : programs) {
-      const std::string key = "Software\\Brevant\\Prueba" + p.code;
-      if (!p.version.empty()) {
-        // The store names the programs' files in their Bin folders, as on Windows.
-        vx::Platform().RegWriteString(vx::RegRoot::HKLM, key, "Server",
-                                      Dir(p, true) + "Bin\\prog.exe");
-        vx::Platform().RegWriteString(vx::RegRoot::HKLM, key, "Client",
-                                      Dir(p, false) + "Bin\\prog.exe");
-        WriteFile(Dir(p, true) + "prog", "programa " + p.code + " " + p.version);
-        WriteFile(Dir(p, false) + "version.txt", p.version + "\r\n");
-        WriteFile(Dir(p, false) + "puesto.cfg", "puesto " + p.code + " " + p.version);
-      }
-      ini += "[Code " + p.code + "]\nName=" + p.name + "\nKey=HKLM\\" + key +
-             "\nValServer=Server\nValClient=Client\nVersionFile=<" + p.code +
-             "ClientDir>version.txt\nMinVersion=01.00\nMaxVersion=99.99\n" +
-             (p.packname.empty() ? "" : "Packname=" + p.packname + "\n") + p.extra;
-    }
-    WriteFile(root + "setup-cli.ini", ini);
-    WriteFile(root + "brevant-settings.ini",
-              "[Settings]\nPackPassword=" + std::string(kPassword) + "\n");
-    std::filesystem::copy_file(BinPath("setup-cli"), exe);
-  }
-  // The pack of one program: its server and client files at version, with an
-  // information file whose script uses the program's own folders (or, without
-  // one, the two folders Server and Client only).
-  static TPackFiles Files(const std::string& code, const std::string& version, bool withInfo,
-                          const std::vector<std::string>& extraScript = {}) {
-    TPackFiles files = {{"Server/prog", "programa " + code + " " + version},
-                        {"Client/puesto.cfg", "puesto " + code + " " + version}};
-    if (withInfo) {
-      std::vector<std::string> script = {
-          "Copy(ServerOnly)=\"<UpdateTempPath>Server\\*\" \"<ServerDir>\" <RECURSIVE>",
-          "Copy=\"<UpdateTempPath>Client\\*\" \"<ClientDir>\" <RECURSIVE>"};
-      script.insert(script.end(), extraScript.begin(), extraScript.end());
-      files["Info.ini"] = InfoIni(version, "", script);
-    }
-    return files;
-  }
-  std::string Installed(const std::string& code) const {
-    for (const Program& p : programs)
-      if (p.code == code)
-        return ReadFile(Dir(p, true) + "prog") + "|" + ReadFile(Dir(p, false) + "puesto.cfg");
-    return "";
-  }
-  RunResult Run(const std::vector<std::string>& options) const {
-    std::map<std::string, std::string> env;
-    if (sitePort) env["VX_UPDATE_HOST"] = "127.0.0.1:" + std::to_string(sitePort);
-    return RunProgram(exe, options, env);
-  }
-};
-
 TEST(CliSimpleTest, LocalPacksUpdateEveryProgramThatHasOne) {
   SimpleInstalled inst;
   inst.programs = {{"NM", "Nóminas", "05.10", true, "NM0512.zip", ""},
                    {"CT", "Contabilidad", "02.00", false, "CT0201.zip", ""},
                    {"AG", "Agenda", "01.00", true, "", ""}};
   inst.Write("usepacks=True\n");
-  MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true), kPassword);
+  MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true), kSimplePassword);
   // Made without an information file: the two default copy lines.
-  MakePack(inst.packs + "CT0201.zip", SimpleInstalled::Files("CT", "02.01", false), kPassword);
+  MakePack(inst.packs + "CT0201.zip", SimpleInstalled::Files("CT", "02.01", false),
+           kSimplePassword);
   const RunResult r = inst.Run({});
   EXPECT_TRUE(Ended(r, 0, "Result: 1",
                     "La actualizaciones necesarias se han aplicado correctamente.\n"
@@ -170,8 +95,10 @@ TEST(CliSimpleTest, EachProgramIsJudgedByItsVersionsAndItsInstallation) {
     for (const Program& p : c.programs)
       if (p.version == "05.12")
         WriteFile(inst.Dir(p, false) + "puesto.cfg", "puesto NM 05.12 (antes)");
-    MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true), kPassword);
-    MakePack(inst.packs + "CT0201.zip", SimpleInstalled::Files("CT", "02.01", true), kPassword);
+    MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true),
+             kSimplePassword);
+    MakePack(inst.packs + "CT0201.zip", SimpleInstalled::Files("CT", "02.01", true),
+             kSimplePassword);
     const RunResult r = inst.Run(c.options);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.out << r.err;
     EXPECT_EQ(LastLine(r.out), c.result) << r.out;
@@ -203,8 +130,10 @@ TEST(CliSimpleTest, AProgramNotInstalledIsInstalledBesideItsRelatedOne) {
     inst.programs = {{"NM", "Nóminas", "05.10", true, "NM0512.zip", ""},
                      {"AG", "Agenda", "", true, "AG0100.zip", c.installNotFound}};
     inst.Write("usepacks=True\n");
-    MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true), kPassword);
-    MakePack(inst.packs + "AG0100.zip", SimpleInstalled::Files("AG", "01.00", true), kPassword);
+    MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true),
+             kSimplePassword);
+    MakePack(inst.packs + "AG0100.zip", SimpleInstalled::Files("AG", "01.00", true),
+             kSimplePassword);
     const RunResult r = inst.Run({});
     EXPECT_TRUE(Ended(r, 0, "Result: 1", "* Agenda\n    " + c.text + "\n"));
     // Nóminas is a server installation: the new program gets both sides.
@@ -219,9 +148,9 @@ TEST(CliSimpleTest, AFailureInAnyProgramLeavesEveryProgramAsItWas) {
   inst.programs = {{"NM", "Nóminas", "05.10", true, "NM0512.zip", ""},
                    {"CT", "Contabilidad", "02.00", true, "CT0201.zip", ""}};
   inst.Write("usepacks=True\n");
-  MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true), kPassword);
+  MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true), kSimplePassword);
   MakePack(inst.packs + "CT0201.zip",
-           SimpleInstalled::Files("CT", "02.01", true, {"Orden=desconocida"}), kPassword);
+           SimpleInstalled::Files("CT", "02.01", true, {"Orden=desconocida"}), kSimplePassword);
   const TTree before = Snapshot(inst.root, {"Working", "setup-cli", "UpdateUndo"});
   const RunResult r = inst.Run({});
   EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
@@ -241,37 +170,13 @@ TEST(CliSimpleTest, AConfiguredPackThatIsMissingStopsTheRun) {
   inst.programs = {{"NM", "Nóminas", "05.10", true, "NM0599.zip", ""},
                    {"CT", "Contabilidad", "02.00", true, "CT0201.zip", ""}};
   inst.Write("usepacks=True\n");
-  MakePack(inst.packs + "CT0201.zip", SimpleInstalled::Files("CT", "02.01", true), kPassword);
+  MakePack(inst.packs + "CT0201.zip", SimpleInstalled::Files("CT", "02.01", true), kSimplePassword);
   const RunResult r = inst.Run({});
   EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
   EXPECT_NE(r.out.find("No se encuentra el paquete requerido de Nóminas."), std::string::npos)
       << r.out;
   EXPECT_EQ(inst.Installed("CT"), "programa CT 02.00|puesto CT 02.00");
 }
-
-// The site lists a pack per program for the update code; the packs come from
-// the FTP server.
-struct SimpleOnline : SimpleInstalled {
-  std::string ftpFolder = TransferLab::Get().NewFtpFolder("simple");
-  int ftpPort = TransferLab::Get().Ftp("");
-
-  void Serve(const std::string& code, const std::string& version, const TPackFiles& files) {
-    MakePack(
-        TransferLab::Get().FtpRoot() + ftpFolder + code + vx::ReplaceAll(version, ".", "") + ".zip",
-        files, kPassword);
-  }
-  std::string Pack(const std::string& app, const std::string& file) const {
-    std::string record = FtpRecord(ftpPort, false, vx::ReplaceAll(ftpFolder, "/", "\\") + file);
-    return "{\"app\": " + JsonText(app) + ", " + record.substr(1);
-  }
-  void StartSite(const std::string& code, const std::vector<std::string>& packs,
-                 const std::string& behaviours = "") {
-    std::string list;
-    for (const std::string& p : packs) list += (list.empty() ? "" : ", ") + p;
-    sitePort = TransferLab::Get().Site("{\"apps\": {}, \"codes\": {" + JsonText(code) + ": [" +
-                                       list + "]}, \"behaviours\": {" + behaviours + "}}");
-  }
-};
 
 TEST(CliSimpleTest, AnUpdateCodeBringsThePacksOfTheSite) {
   SimpleOnline inst;

@@ -143,6 +143,43 @@ TEST(CliSimpleTest, AProgramNotInstalledIsInstalledBesideItsRelatedOne) {
   }
 }
 
+TEST(CliSimpleTest, TheSingleProgramModeUpdatesItsProgramAndMayCloseAtOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string shown;  // what the end shows
+  };
+  const std::vector<Case> cases = {
+      {"started by the program with [CLOSE]: no end page", {"[CLOSE]"}, ""},
+      {"started by a user: the program is offered", {}, "Programa a iniciar (use --start"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimpleInstalled inst;
+    // Only the program whose valid codes name it takes part.
+    inst.programs = {{"NM", "Nóminas", "05.10", true, "NM0512.zip", "ValidCodes=XX|NM|\n"},
+                     {"CT", "Contabilidad", "02.00", true, "CT0201.zip", "ValidCodes=CT|\n"}};
+    inst.Write("usepacks=True\nappcode=NM\nappnom=Nóminas\nExeName=prog\n", "Uno");
+    MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true),
+             kSimplePassword);
+    MakePack(inst.packs + "CT0201.zip", SimpleInstalled::Files("CT", "02.01", true),
+             kSimplePassword);
+    const RunResult r = inst.Run(c.args);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(LastLine(r.out), "Result: 1") << r.out;
+    EXPECT_EQ(r.out.find("Detalle de la actualización:") == std::string::npos, c.shown.empty())
+        << r.out;
+    if (!c.shown.empty()) {
+      EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(inst.Installed("NM"), "programa NM 05.12|puesto NM 05.12");
+    EXPECT_EQ(inst.Installed("CT"), "programa CT 02.00|puesto CT 02.00");
+    // This mode writes the version as the pack's name has it.
+    EXPECT_TRUE(vx::StartsWithNoCase(ReadFile(inst.root + "nm/version.txt"), "05.12\r\n"))
+        << ReadFile(inst.root + "nm/version.txt");
+  }
+}
+
 TEST(CliSimpleTest, AFailureInAnyProgramLeavesEveryProgramAsItWas) {
   SimpleInstalled inst;
   inst.programs = {{"NM", "Nóminas", "05.10", true, "NM0512.zip", ""},

@@ -15,19 +15,20 @@ std::string SimpleInstalled::Dir(const Program& p, bool server) const {
   return root + vx::LowerAscii(p.code) + (p.server ? "/" : server ? "/server/" : "/client/");
 }
 
-void SimpleInstalled::Write(const std::string& info) {
-  std::string ini = "[Info]\nworkingmode=Simple\nappemp=Brevant\nusessl=0\n" + info;
+void SimpleInstalled::Write(const std::string& info, const std::string& mode) {
+  std::string ini = "[Info]\nworkingmode=" + mode + "\nappemp=Brevant\nusessl=0\n" + info;
   for (const Program& p : programs) {
     // Keys of their own: the registry store is shared by the sandbox's tests.
     const std::string key = "Software\\Brevant\\Prueba\\" +
                             std::filesystem::path(vx::QuitarBarra(root)).filename().string() +
                             "\\" + p.code;
     if (!p.version.empty()) {
-      // The store names the programs' files in their Bin folders, as on Windows.
-      vx::Platform().RegWriteString(vx::RegRoot::HKLM, key, "Server",
-                                    Dir(p, true) + "Bin\\prog.exe");
-      vx::Platform().RegWriteString(vx::RegRoot::HKLM, key, "Client",
-                                    Dir(p, false) + "Bin\\prog.exe");
+      // The store names a program file, as on Windows: the mode "Simple" takes
+      // the folder above the file's (its Bin folder), the single-program mode
+      // the file's own folder.
+      const std::string file = mode == "Simple" ? "Bin\\prog.exe" : "prog.exe";
+      vx::Platform().RegWriteString(vx::RegRoot::HKLM, key, "Server", Dir(p, true) + file);
+      vx::Platform().RegWriteString(vx::RegRoot::HKLM, key, "Client", Dir(p, false) + file);
       WriteFile(Dir(p, true) + "prog", "programa " + p.code + " " + p.version);
       WriteFile(Dir(p, false) + "version.txt", p.version + "\r\n");
       WriteFile(Dir(p, false) + "puesto.cfg", "puesto " + p.code + " " + p.version);

@@ -35,8 +35,9 @@ struct SimpleInstalled {
   // A program's server (or client) folder.
   std::string Dir(const Program& p, bool server) const;
   // Writes the programs, the registry values, the configuration (info: more
-  // lines of [Info]) and the settings, and copies setup-cli.
-  void Write(const std::string& info);
+  // lines of [Info]; mode: its workingmode) and the settings, and copies
+  // setup-cli.
+  void Write(const std::string& info, const std::string& mode = "Simple");
   // The pack of one program: its server and client files at version, with an
   // information file whose script uses the program's own folders (or, without
   // one, the two folders Server and Client only).

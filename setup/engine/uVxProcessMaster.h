@@ -26,6 +26,10 @@ class TVxHTTPMaster;
 class TVxFTPMaster;
 struct MBoxSpec;
 
+// The journal of a run of several programs (the simple modes) names this in
+// place of a pack's version.
+inline constexpr const char* kSeveralPrograms = "programas";
+
 class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptContext {
  public:
   TVxProcessMaster();

@@ -512,7 +512,7 @@ int TVxProcessMasterSimple::RunScriptList(const std::vector<std::string>& list) 
       // One journal for every program of the run (its lines name each pack's
       // working folder already).
       if (!FValidatorMaster->HasVariable(kVarUpdateTempPath)) SetVariable(kVarUpdateTempPath, "");
-      BeginJournal("programas");
+      BeginJournal(kSeveralPrograms);
       result = -2;
       TVxVersionNode* node = nullptr;
       for (const std::string& line : list) {

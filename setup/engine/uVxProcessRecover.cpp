@@ -96,6 +96,8 @@ int TVxProcessMaster::RecoverInterruptedUpdate() {
   auto* disk = static_cast<TVxDiskJournal*>(FUndoScript.get());
   // The version is what the user reads.
   const auto [version, serverSide] = ReadDescription(description);
+  // A run of the simple modes journals every program of the run together.
+  const bool several = version == kSeveralPrograms;
   if (disk->Committed()) {
     // The pack was complete: only its backups are left to delete. The program
     // is at the pack's version now, whatever the start-up parameters said, so
@@ -107,7 +109,8 @@ int TVxProcessMaster::RecoverInterruptedUpdate() {
       SetVariable(kVarClientVer, FormatVersion(version));
       if (serverSide) SetVariable(kVarServerVer, FormatVersion(version));
     }
-    ShowStatus("La actualización " + version +
+    ShowStatus((several ? std::string("La actualización de los programas")
+                        : "La actualización " + version) +
                ", que quedó interrumpida, estaba completa; se han eliminado sus copias de "
                "seguridad.");
     return 1;
@@ -141,8 +144,10 @@ int TVxProcessMaster::RecoverInterruptedUpdate() {
   }
   SetVariable(kVarLastText, before);
   FUndoScript = std::make_unique<TVxUndoScript>();
-  ShowStatus("Se ha deshecho la actualización " + version +
-             ", que quedó interrumpida: el programa está como antes de ella.");
+  ShowStatus(several ? std::string("Se ha deshecho la actualización de los programas, que quedó "
+                                   "interrumpida: los programas están como antes de ella.")
+                     : "Se ha deshecho la actualización " + version +
+                           ", que quedó interrumpida: el programa está como antes de ella.");
   return 1;
 }
 

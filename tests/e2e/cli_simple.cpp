@@ -4,6 +4,7 @@
 // a failure in any program's block leaves every program as it was.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "common/VxText.h"
@@ -198,6 +199,42 @@ TEST(CliSimpleTest, AFailureInAnyProgramLeavesEveryProgramAsItWas) {
   const TTree after = Snapshot(inst.root, {"Working", "setup-cli", "UpdateUndo"});
   std::string diff = Differences(before, after);
   // Only the run log is new.
+  EXPECT_EQ(diff.find("nm/"), std::string::npos) << diff;
+  EXPECT_EQ(diff.find("ct/"), std::string::npos) << diff;
+}
+
+TEST(CliSimpleTest, AKilledRunIsUndoneForEveryProgramAtTheNextStart) {
+  SimpleInstalled inst;
+  inst.programs = {{"NM", "Nóminas", "05.10", true, "NM0512.zip", ""},
+                   {"CT", "Contabilidad", "02.00", true, "CT0201.zip", ""}};
+  inst.Write("usepacks=True\n");
+  MakePack(inst.packs + "NM0512.zip", SimpleInstalled::Files("NM", "05.12", true), kSimplePassword);
+  // The second program's pack is big enough to be stopped in the middle.
+  TPackFiles big = SimpleInstalled::Files("CT", "02.01", true);
+  for (int i = 0; i < 400; ++i) big["Client/datos/f" + std::to_string(i)] = std::string(4096, 'x');
+  MakePack(inst.packs + "CT0201.zip", big, kSimplePassword);
+  const TTree before = Snapshot(inst.root, {"Working", "setup-cli", "UpdateUndo"});
+  // Killed once the first program is done and the second one has begun.
+  const RunResult killed = RunAndSignalWhen(
+      inst.exe, {},
+      [](const std::string& shown) {
+        return shown.find("Aplicando actualización de Contabilidad") != std::string::npos &&
+               shown.find("Copiando", shown.find("Aplicando actualización de Contabilidad")) !=
+                   std::string::npos;
+      },
+      SIGKILL);
+  ASSERT_EQ(killed.exitCode, 128 + SIGKILL) << killed.out;
+  EXPECT_EQ(inst.Installed("NM"), "programa NM 05.12|puesto NM 05.12");  // half updated
+  // The next start puts both programs back before anything else (and then
+  // stops: a configured pack is missing now).
+  std::filesystem::remove(inst.packs + "CT0201.zip");
+  const RunResult next = inst.Run({});
+  EXPECT_NE(next.out.find("Se ha deshecho la actualización de los programas, que quedó "
+                          "interrumpida: los programas están como antes de ella."),
+            std::string::npos)
+      << next.out;
+  std::string diff =
+      Differences(before, Snapshot(inst.root, {"Working", "setup-cli", "UpdateUndo"}));
   EXPECT_EQ(diff.find("nm/"), std::string::npos) << diff;
   EXPECT_EQ(diff.find("ct/"), std::string::npos) << diff;
 }

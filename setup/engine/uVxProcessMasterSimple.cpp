@@ -202,9 +202,12 @@ bool TVxProcessMasterSimple::ValidateAndGetFileList(bool& reinstall, bool useLoc
         code = PreguntarClave(typed);
         typed = true;
         if (code.empty()) return false;  // cancelled, or nobody to type one
-      } else if (++presetRetries_ > kMaxPresetRetries) {
-        break;  // the site keeps refusing the preset code: LastText says why
+      } else if (presetRetries_ > 0) {
+        // The preset code is sent again only when the user says so, and not
+        // for ever: the site's reason stays in LastText.
+        if (presetRetries_ >= kMaxPresetRetries || !PreguntarContinuar(true)) return false;
       }
+      if (!preset.empty()) ++presetRetries_;
       bool test = testMode_;
       const std::string sent = RemoveSwitches(code, reinstall, test);
       testMode_ = test;

@@ -282,6 +282,33 @@ TEST(CliSimpleTest, AnUpdateCodeBringsThePacksOfTheSite) {
   EXPECT_FALSE(Exists(inst.packs + "CT0201.zip"));
 }
 
+TEST(CliSimpleTest, APresetCodeIsSentAgainOnlyWhenAskedAndNeverForEver) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> options;
+    size_t queries;
+  };
+  for (const Case& c :
+       {Case{"nobody to ask", {}, 1}, Case{"--yes: three tries at most", {"--yes"}, 3}}) {
+    SCOPED_TRACE(c.name);
+    SimpleOnline inst;
+    inst.programs = {{"NM", "Nóminas", "05.10", true, "", "ValidCodes=AB12CD|\n"}};
+    inst.Write("installapp=AB12CD\n");
+    inst.StartSite("X", {}, R"("AB12CD": {"drop": true})");
+    const RunResult r = inst.Run(c.options);
+    EXPECT_EQ(r.exitCode, 2) << r.out << r.err;
+    EXPECT_NE(r.out.find("Se produjo un error en la consulta al servidor."), std::string::npos)
+        << r.out;
+    const std::string asked = TransferLab::Get().SiteRequests(inst.sitePort);
+    size_t queries = 0;
+    for (size_t at = asked.find("COD=AB12CD&"); at != std::string::npos;
+         at = asked.find("COD=AB12CD&", at + 1))
+      ++queries;
+    EXPECT_EQ(queries, c.queries) << asked;
+    EXPECT_EQ(inst.Installed("NM"), "programa NM 05.10|puesto NM 05.10");
+  }
+}
+
 TEST(CliSimpleTest, ACodeTheSiteRefusesEndsWithItsReason) {
   struct Case {
     const char* name;

@@ -154,8 +154,21 @@ record() { # the site's answer for one version: FTPS server, account, pack path
   printf '{"host": "localhost", "port": "%s", "user": "nominas", "password": "%s", "tls": "S", "path": "paquetes\\\\%s"}' \
     "$FTP_PORT" "$FTP_PASSWORD" "$1"
 }
+# Two more programs of the company, for the update code of the simple mode.
+make_simple_pack() { # make_simple_pack <code> <version>
+  local src=$DEMO/src-$1
+  mkdir -p "$src/Server" "$src/Client"
+  echo "programa $1 $2" > "$src/Server/programa.txt"
+  echo "puesto $1 $2" > "$src/Client/puesto.txt"
+  printf '[Info]\nVersion=%s\n[Script]\nCopy(ServerOnly)="<UpdateTempPath>Server\\*" "<ServerDir>" <RECURSIVE>\nCopy="<UpdateTempPath>Client\\*" "<ClientDir>" <RECURSIVE>\n' "$2" > "$src/Info.ini"
+  "$TOOLS/mkpack.sh" "$src" "$src/Info.ini" "$FTPROOT/paquetes/$1${2/./}.zip" > /dev/null
+}
+make_simple_pack CT 02.01
+make_simple_pack AG 01.00
+simple_record() { record "$2" | sed "s/^{/{\"app\": \"$1\", /"; }
 cat > "$DEMO/site/table.json" <<JSON
-{"apps": {"NM": {"versions": {"05.11": $(record NM0511.zip), "05.12": $(record NM0512.zip)}}}}
+{"apps": {"NM": {"versions": {"05.11": $(record NM0511.zip), "05.12": $(record NM0512.zip)}}},
+ "codes": {"DEMO2026": [$(simple_record CT CT0201.zip), $(simple_record AG AG0100.zip)]}}
 JSON
 start_server 8 site python3 "$TOOLS/update_site.py" --table "$DEMO/site/table.json" \
   --log "$DEMO/site/requests.log" --tls "$DEMO/ca/server.pem" "$DEMO/ca/server.key"
@@ -177,6 +190,35 @@ echo "(exit status $status)"
 echo; echo "=== What the update site was asked:"
 sed -E 's/^GET ([^ ]*).*/  \1/' "$DEMO/site/requests.log"
 show_result
+
+# ---- several programs at once: the simple mode --------------------------------
+echo; echo "=== Several programs of the company updated at once (simple mode, update code)"
+EMP=$DEMO/empresa
+for p in CT:contabilidad:02.00 XX:facturacion:03.40; do
+  code=${p%%:*}; rest=${p#*:}; dir=$EMP/${rest%%:*}; ver=${rest#*:}
+  mkdir -p "$dir/Bin"
+  echo "programa $code $ver" > "$dir/programa.txt"
+  echo "$ver" > "$dir/version.txt"
+  # The company's installer names the program's file in the registry store.
+  printf '\n[HKEY_LOCAL_MACHINE\\Software\\Brevant\\%s]\n"Exe"="%s"\n' "$code" \
+    "$(echo "$dir/Bin/$code.exe" | sed 's|/|\\\\|g')" >> "$VX_REGISTRY_DIR/HKLM.reg"
+done
+mkdir -p "$EMP/updater"
+cp "$BUILD/bin/setup-cli" "$EMP/updater/"
+cp "$APP/brevant-settings.ini" "$EMP/updater/"
+section() { # section <code> <name>
+  printf '[Code %s]\nName=%s\nKey=HKLM\\Software\\Brevant\\%s\nValServer=Exe\nValClient=Exe\nVersionFile=<%sClientDir>version.txt\nMinVersion=01.00\nMaxVersion=09.99\n' "$1" "$2" "$1" "$1"
+}
+{ printf '[Info]\nworkingmode=Simple\nappemp=Brevant\n'
+  section CT Contabilidad; section AG Agenda; section XX Facturación; } > "$EMP/updater/setup-cli.ini"
+echo "Installed: Contabilidad 02.00, Facturación 03.40; Agenda is not installed."
+echo "\$ setup-cli --code=\"demo 2026\"   (the site lists Contabilidad 02.01 and Agenda 01.00)"
+status=0
+(cd "$EMP/updater" && VX_UPDATE_HOST=localhost:$SITE_PORT VX_CA_FILE=$DEMO/ca/ca.pem \
+  ./setup-cli --code="demo 2026") > "$DEMO/simple.out" || status=$?
+sed -n '/^Detalle de la actualización/,$p' "$DEMO/simple.out"
+echo "(exit status $status)"
+echo "Contabilidad now: $(cat "$EMP/contabilidad/programa.txt"), $(cat "$EMP/contabilidad/puesto.txt")"
 stop_servers
 
 # ---- the window ------------------------------------------------------------

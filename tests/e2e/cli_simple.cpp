@@ -280,6 +280,20 @@ TEST(CliSimpleTest, AnUpdateCodeBringsThePacksOfTheSite) {
       << TransferLab::Get().SiteRequests(inst.sitePort);
   // The downloads go once the run is over.
   EXPECT_FALSE(Exists(inst.packs + "CT0201.zip"));
+  EXPECT_EQ(TransferLab::Get().SiteRequests(inst.sitePort).find("TES="), std::string::npos);
+}
+
+TEST(CliSimpleTest, TheTestSwitchAsksTheSiteForTestPacks) {
+  SimpleOnline inst;
+  inst.programs = {{"CT", "Contabilidad", "02.00", true, "", ""}};
+  inst.Write("");
+  inst.Serve("CT", "02.01", SimpleInstalled::Files("CT", "02.01", true));
+  inst.StartSite("PRUEBA", {inst.Pack("CT", "CT0201.zip")});
+  const RunResult r = inst.Run({"--code=prueba/t"});
+  EXPECT_TRUE(Ended(r, 0, "Result: 1", "Detalle de la actualización:\n"));
+  const std::string asked = TransferLab::Get().SiteRequests(inst.sitePort);
+  EXPECT_NE(asked.find("COD=PRUEBA&"), std::string::npos) << asked;
+  EXPECT_NE(asked.find("TES="), std::string::npos) << asked;
 }
 
 TEST(CliSimpleTest, APresetCodeIsSentAgainOnlyWhenAskedAndNeverForEver) {

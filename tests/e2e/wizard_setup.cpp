@@ -52,7 +52,7 @@ RunResult RunWindow(const WindowInstalled& inst, const std::string& packs) {
                     " &\n"
                     "pid=$!\n"
                     "wid=$(xdotool search --sync --onlyvisible --name 'Brevant' | head -1)\n"
-                    "sleep 3\n"
+                    "sleep 6\n"
                     "xdotool windowfocus --sync \"$wid\" key shift+Tab shift+Tab shift+Tab ctrl+a\n"
                     "xdotool type --delay 5 '" +
                     packs +

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <memory>
 
 #include "engine/uVxProcessMaster.h"
@@ -61,8 +62,21 @@ class WizardSimpleTest : public ::testing::Test {
     When(
         form.get(), [this, mode] { return form->CurrentMode() == mode; }, std::move(step));
   }
+  // Waits for the end panel; a run left waiting for an answer the test does
+  // not give is ended as a closing program ends it.
   bool WaitEnd() {
-    return WaitFor([&] { return form->RunFinished() && form->CurrentMode() == pmEnd; }, 90000);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    bool stuck = false;
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+      stuck = true;
+      app->Terminate();
+    });
+    watchdog.start(60000);
+    const bool ended =
+        WaitFor([&] { return form->RunFinished() && form->CurrentMode() == pmEnd; }, 90000);
+    EXPECT_FALSE(stuck) << "the run waited for an answer that never came";
+    return ended && !stuck;
   }
   void TypeCode(const std::string& code) {
     auto* edit = Get<QLineEdit>("edtCodigo");
@@ -111,10 +125,11 @@ TEST_F(WizardSimpleTest, TheCodePageAsksAgainWithTheReasonThenTheProgramsAreUpda
           });
       return;
     }
-    // The page shows again after the site's answer.
+    // The page shows again after the site's answer, with its reason.
     When(
-        form.get(), [this] { return form->CurrentMode() != pmCode; },
-        [this, &answer] { WhenMode(pmCode, answer); });
+        form.get(),
+        [this] { return form->CurrentMode() == pmCode && !Get<QLabel>("lblErrCod")->isHidden(); },
+        answer);
   };
   WhenMode(pmCode, answer);
   form->show();

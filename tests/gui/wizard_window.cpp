@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
+#include <filesystem>
 #include <memory>
 
 #include "common/VxText.h"
@@ -53,6 +54,7 @@ class WizardTest : public ::testing::Test {
     form.reset();
     ResetGlobals();
     SetMessagePresenter(nullptr);
+    setenv("VX_REBOOT_COMMAND", "true", 1);  // as the test main sets it
   }
 
   // The window on an installation started with this connection; with run,
@@ -219,6 +221,38 @@ TEST_F(WizardTest, TheEndPanelOffersTheProgramOnlyWhenTheRunAllows) {
     form.reset();
     ResetGlobals();
   }
+}
+
+TEST_F(WizardTest, APackThatNeedsARestartRestartsWhenTheWindowClosesAndStartsTheProgramAfter) {
+  const std::string rebooted = SandboxRoot() + "rebooted.txt";
+  const std::string reboot = SandboxRoot() + "reboot.sh";
+  WriteFileMode(reboot, "#!/bin/sh\necho restart > '" + rebooted + "'\n", 0755);
+  setenv("VX_REBOOT_COMMAND", reboot.c_str(), 1);
+  Open();
+  // The client's file is replaced only at the next start of the system.
+  TPackFiles files = UpdatePackFiles("05.11", "05.10");
+  files["Info.ini"] = InfoIni(
+      "05.11", "05.10",
+      {"Copy(ServerOnly)=\"<UpdateTempPath>Server\\*\" \"<ServerDir>\" <RECURSIVE>",
+       "Copy=\"<UpdateTempPath>Client\\*\" \"<ClientDir>\" <RECURSIVE> <REBOOT>", "ModVer="});
+  MakePack(packs + inst->PackName("05.11"), files, kPassword);
+  AnswerFolder(false);
+  form->show();
+  ASSERT_TRUE(WaitEnd());
+  EXPECT_EQ(form->RunResult(), rcUpdatedReboot);
+  EXPECT_TRUE(form->RebootOnClose());
+  EXPECT_NE(Text("lblMsgFin").indexOf("Es necesario reiniciar el sistema"), -1)
+      << Text("lblMsgFin").toStdString();
+  form->acFinalizarExecute();
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(ReadFile(rebooted), "restart\n");
+  // The program starts once at the next logon: an autostart entry that
+  // removes itself.
+  bool entry = false;
+  for (const auto& e : std::filesystem::directory_iterator(SandboxRoot() + "autostart"))
+    entry = entry || ReadFile(e.path().string()).find(inst->server + "start") != std::string::npos;
+  EXPECT_TRUE(entry);
+  EXPECT_FALSE(Exists(inst->server + "started.txt"));  // not now
 }
 
 TEST_F(WizardTest, CancellingAsksFirstThenTheEngineStopsAndTheEndPanelStays) {

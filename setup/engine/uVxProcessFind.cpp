@@ -2,9 +2,7 @@
 // folder the user names), then the pack file of each version of the chain
 // (download, the folder where it was seen, the updates folder, the last folder
 // chosen, or a new answer of the user), read into the catalogue.
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "common/VxError.h"
 #include "common/VxPaths.h"
@@ -115,20 +113,9 @@ std::string TVxProcessMaster::PreguntarUser(const std::string& version,
     }
     SetVariable(kVarEdtDiscoPre, defaultFolder);
     questionReason_ = Trim(text);
-    FUserNext = false;
-    FCancelled = false;
-    unanswered_ = false;
-    unansweredWhy_.clear();
     SetMode(pmQuestion);
-    auto waiting = [&] { return !FUserNext && !FCancelled && !unanswered_; };
-    while (waiting()) {
-      FMyApplication->ProcessMessages();
-      // A closing application is a cancel: nobody is left to answer.
-      if (FMyApplication->Terminated()) FCancelled = true;
-      if (waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
     std::string answer;
-    if (!FCancelled && !unanswered_) GetResponse(pmQuestion, answer);
+    if (WaitForNextOrCancel()) GetResponse(pmQuestion, answer);
     return answer;
   });
 }

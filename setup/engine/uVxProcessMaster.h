@@ -153,6 +153,12 @@ class TVxProcessMaster : public TProcessMasterCommInterface, public IVxScriptCon
   int DecideOutcome();
   // Step 7: extraction folders; a failure shows a warning box.
   void CleanUp();
+  // Runs deleteFiles with Cancel locked and the cancel request kept; a
+  // failure shows the warning box and gives false.
+  bool CleanUpWith(const std::function<void()>& deleteFiles);
+  // The question page shown waits for Next or Cancel (or for nobody to be
+  // able to answer); true when Next was pressed.
+  bool WaitForNextOrCancel();
   // Step 8: FIN record and the log file; a failure shows a warning box.
   void SaveLog(int result);
   std::string LogFileName();

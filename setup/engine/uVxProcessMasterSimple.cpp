@@ -82,19 +82,6 @@ std::string TVxProcessMasterSimple::ProgramName(const std::string& code) {
   return name.empty() ? "Programa " + code : name;
 }
 
-bool TVxProcessMasterSimple::WaitForAnswer() {
-  FUserNext = false;
-  FCancelled = false;
-  unanswered_ = false;
-  unansweredWhy_.clear();
-  while (!FUserNext && !FCancelled && !unanswered_) {
-    FMyApplication->ProcessMessages();
-    if (FMyApplication->Terminated()) FCancelled = true;
-    if (!FUserNext && !FCancelled && !unanswered_) Platform().Sleep(10);
-  }
-  return FUserNext && !FCancelled && !unanswered_;
-}
-
 // ---- the session --------------------------------------------------------------
 
 int TVxProcessMasterSimple::StartProcess() {
@@ -144,23 +131,8 @@ int TVxProcessMasterSimple::StartProcess() {
     Raise(message);
   }
   // Clean-up: with Cancel locked, and the cancel request kept for the result.
-  bool cleaned = true;
   const bool cancelled = FCancelled;
-  try {
-    FSetupForm->EnableCancel(false);
-    FCancelled = false;
-    DeleteSimpleTemporaryFiles(cancelled || result == 1);
-    FSetupForm->EnableCancel(true);
-    FCancelled = cancelled;
-  } catch (...) {
-    FCancelled = cancelled;
-    FSetupForm->EnableCancel(true);
-    cleaned = false;
-    Warn("No se han podido borrar todos los ficheros temporales.\rError: " +
-         ErrorText(std::current_exception()) +
-         "\rEste no es un error grave, pero deberá vaciar la carpeta temporal del sistema "
-         "manualmente.");
-  }
+  const bool cleaned = CleanUpWith([&] { DeleteSimpleTemporaryFiles(cancelled || result == 1); });
   if (cleaned) SaveLog(result);
   return result;
 }
@@ -228,7 +200,7 @@ std::string TVxProcessMasterSimple::PreguntarClave(bool retry) {
     SetVariable(kVarLblErrCod, retry ? LastText() : std::string());
     SetMode(pmCode);
     for (;;) {
-      if (!WaitForAnswer()) {
+      if (!WaitForNextOrCancel()) {
         if (unanswered_ && !FCancelled)
           SetVariable(kVarLastText, Trim(LastText() + "\r" + unansweredWhy_));
         return "";
@@ -254,7 +226,7 @@ bool TVxProcessMasterSimple::PreguntarContinuar(bool retry) {
                                       "\"Siguiente\"."
                                     : ""));
     SetMode(pmQuestionNoChoice);
-    const bool next = WaitForAnswer();
+    const bool next = WaitForNextOrCancel();
     if (!next && unanswered_ && !FCancelled && !unansweredWhy_.empty())
       SetVariable(kVarLastText, Trim(LastText() + "\r" + unansweredWhy_));
     return next;
@@ -597,6 +569,9 @@ void TVxProcessMasterSimple::DeleteSimpleTemporaryFiles(bool deleteUndoFolder) {
     for (int i = 0; i < FVersionMaster->Count(); ++i) {
       TVxVersionNode* node = FVersionMaster->GetNode(i);
       if (Trim(node->TempFolder).empty()) continue;
+      // A recursive delete runs only inside the folder that holds working folders.
+      if (!TVxFileMaster::IsInsideExtractBase(PonerBarra(node->TempFolder)))
+        Raise("La carpeta temporal (" + PonerBarra(node->TempFolder) + ") no es válida.");
       std::string name;
       try {
         name = ProgramName(node->AppCode);

@@ -63,8 +63,6 @@ class TVxProcessMasterSimple : public TVxProcessMaster {
   // A program not installed, beside a related one ("<CODE_R>folder").
   bool PrepareInstallation(const std::string& code, const std::string& how, std::string& text);
   void DeleteFolder(const std::string& folder, const std::string& text);
-  // Waits on the current page until Next or Cancel (or nobody can answer).
-  bool WaitForAnswer();
 
   bool useLocalPacks_ = false;
   bool allCurrentUnanswered_ = false;

@@ -1,5 +1,8 @@
 // The update session of the normal working mode: RunProcess, StartProcess,
 // the result decision, clean-up of extraction folders and the saved run log.
+#include <chrono>
+#include <thread>
+
 #include "common/VxError.h"
 #include "common/VxMessageBox.h"
 #include "common/VxText.h"
@@ -135,13 +138,18 @@ void TVxProcessMaster::Warn(const std::string& text) {
 
 void TVxProcessMaster::CleanUp() {
   if (!FVersionMaster) return;
+  CleanUpWith([this] { DeleteTemporaryFiles(nullptr); });
+}
+
+bool TVxProcessMaster::CleanUpWith(const std::function<void()>& deleteFiles) {
   const bool cancelled = FCancelled;
   try {
     if (FSetupForm) FSetupForm->EnableCancel(false);
     FCancelled = false;
-    DeleteTemporaryFiles(nullptr);
+    deleteFiles();
     FCancelled = cancelled;
     if (FSetupForm) FSetupForm->EnableCancel(true);
+    return true;
   } catch (...) {
     FCancelled = cancelled;
     if (FSetupForm) FSetupForm->EnableCancel(true);
@@ -149,7 +157,23 @@ void TVxProcessMaster::CleanUp() {
          ErrorText(std::current_exception()) +
          "\rEste no es un error grave, pero deberá vaciar la carpeta temporal del sistema "
          "manualmente.\rTambién puede utilizar la Herramienta de limpieza de Windows.");
+    return false;
   }
+}
+
+bool TVxProcessMaster::WaitForNextOrCancel() {
+  FUserNext = false;
+  FCancelled = false;
+  unanswered_ = false;
+  unansweredWhy_.clear();
+  auto waiting = [&] { return !FUserNext && !FCancelled && !unanswered_; };
+  while (waiting()) {
+    FMyApplication->ProcessMessages();
+    // A closing application is a cancel: nobody is left to answer.
+    if (FMyApplication->Terminated()) FCancelled = true;
+    if (waiting()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return FUserNext && !FCancelled && !unanswered_;
 }
 
 std::string TVxProcessMaster::LogFileName() {

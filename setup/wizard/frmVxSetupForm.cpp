@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
@@ -13,7 +12,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,7 +19,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
@@ -475,9 +472,9 @@ void TVxSetupForm::ShowStatus(const std::string& text) {
 void TVxSetupForm::ShowDetail(const std::string& text) {
   ShowProgressArea(true);
   const bool locked = mAccionHist->isVisible();
-  if (locked) setUpdatesEnabled(false);
+  if (locked) mAccionHist->setUpdatesEnabled(false);
   mAccionHist->appendPlainText(Q(text));
-  if (locked) setUpdatesEnabled(true);
+  if (locked) mAccionHist->setUpdatesEnabled(true);
 }
 
 void TVxSetupForm::ShowAction(const std::string& text, int kind) {

@@ -131,7 +131,6 @@ class TVxSetupForm : public QDialog, public TSetupFormCommInterface {
   QString ElidedPath(const std::string& path, QLabel* label) const;
   void LoadPicture(QLabel* target, const std::string& suffix);
   void Pause(int milliseconds);
-  void Repaint(bool force);
   void LoadPlacement();
   void SavePlacement();
   static QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect where,
@@ -153,7 +152,6 @@ class TVxSetupForm : public QDialog, public TSetupFormCommInterface {
   bool inTray_ = false;
   bool closing_ = false;
   TBalloon lastBalloon_;
-  qint64 lastRepaint_ = 0;
 
   // Actions and bottom
   QAction* acDetalles = nullptr;

@@ -62,22 +62,7 @@ class WizardSimpleTest : public ::testing::Test {
     When(
         form.get(), [this, mode] { return form->CurrentMode() == mode; }, std::move(step));
   }
-  // Waits for the end panel; a run left waiting for an answer the test does
-  // not give is ended as a closing program ends it.
-  bool WaitEnd() {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    bool stuck = false;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-      stuck = true;
-      app->Terminate();
-    });
-    watchdog.start(60000);
-    const bool ended =
-        WaitFor([&] { return form->RunFinished() && form->CurrentMode() == pmEnd; }, 90000);
-    EXPECT_FALSE(stuck) << "the run waited for an answer that never came";
-    return ended && !stuck;
-  }
+  bool WaitEnd() { return WaitForEndPanel(*form, *app); }
   void TypeCode(const std::string& code) {
     auto* edit = Get<QLineEdit>("edtCodigo");
     edit->selectAll();

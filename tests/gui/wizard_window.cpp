@@ -127,22 +127,7 @@ class WizardTest : public ::testing::Test {
       QTest::mouseClick(Get<QPushButton>("btnSiguiente"), Qt::LeftButton);
     });
   }
-  // Waits for the end panel. A run that waits for an answer the test does not
-  // give is ended as a closing program ends it (the engine cancels).
-  bool WaitEnd() {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    bool stuck = false;
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-      stuck = true;
-      app->Terminate();
-    });
-    watchdog.start(60000);
-    const bool ended =
-        WaitFor([&] { return form->RunFinished() && form->CurrentMode() == pmEnd; }, 90000);
-    EXPECT_FALSE(stuck) << "the run waited for an answer that never came";
-    return ended && !stuck;
-  }
+  bool WaitEnd() { return WaitForEndPanel(*form, *app); }
 
   TestPlatform platform;
   TVxPlatformScope scope{&platform};

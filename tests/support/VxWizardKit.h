@@ -4,6 +4,8 @@
 // their button captions and recorded, and waiting while the window works.
 // Header-only: the window tests link the window's library themselves.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "wizard/VxQtApplication.h"
 #include "wizard/VxQtMessageBox.h"
+#include "wizard/frmVxSetupForm.h"
 
 namespace vxtest {
 
@@ -57,6 +61,24 @@ inline void When(QObject* owner, std::function<bool()> moment, std::function<voi
     step();
   });
   timer->start();
+}
+
+// Waits for the window's run to end on its end panel. A run left waiting for
+// an answer the test does not give is ended as a closing program ends it (the
+// engine cancels), and that is a failure.
+inline bool WaitForEndPanel(vx::TVxSetupForm& form, vx::TVxQtApplication& app) {
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  bool stuck = false;
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    stuck = true;
+    app.Terminate();
+  });
+  watchdog.start(60000);
+  const bool ended =
+      WaitFor([&] { return form.RunFinished() && form.CurrentMode() == vx::pmEnd; }, 90000);
+  EXPECT_FALSE(stuck) << "the run waited for an answer that never came";
+  return ended && !stuck;
 }
 
 // A message box as it was shown.
